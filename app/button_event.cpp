@@ -9,6 +9,7 @@
 #include "app/texts/coded_message.h"
 #include "app/texts/language.h"
 #include "device/transport.h"
+#include "frame/step_trace.h"
 #include "jobs/app_launch.h"
 #include "panel/product_names.h"
 
@@ -148,9 +149,11 @@ void LaunchButtonEvent() {
         ShowSystemError("0009");
         return;
     }
+    TraceStep("launch-info-again");
     if (!RunEventLaunch(app.m_eventNumber, app.m_scannerCode)) {
         ShowSystemError("0010");
     }
+    TraceStep("launch");
 }
 
 void HandleButtonEvent(HWND window) {

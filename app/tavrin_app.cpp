@@ -9,6 +9,7 @@
 #include "app/texts/coded_message.h"
 #include "app/texts/language.h"
 #include "device/transport.h"
+#include "frame/step_trace.h"
 #include "jobs/settings_push.h"
 #include "panel/identify_model.h"
 #include "panel/model_types.h"
@@ -114,6 +115,7 @@ BOOL CTavrinApp::InitInstance() {
         ShowSystemError("0001");
         return FALSE;
     }
+    TraceStep("base-init");
     CTavrinDlg dialog;
     Settings().record = SettingsRecord{};
 
@@ -127,14 +129,17 @@ BOOL CTavrinApp::InitInstance() {
         ShowCodedMessage(kFixedErrorTitle, kFixedErrorText, MB_OK | MB_ICONINFORMATION);
         return FALSE;
     }
+    TraceStep("language");
     if (!PrepareSettingsFolder()) {
         ShowSystemError("0003");
         return FALSE;
     }
+    TraceStep("settings-folder");
     if (!ComputeStartupShortcutPath()) {
         ShowSystemError("0004");
         return FALSE;
     }
+    TraceStep("shortcut-path");
     PathBuffer folder;
     if (!GetModuleDir(folder)) {
         ShowSystemError("0005");
@@ -146,23 +151,30 @@ BOOL CTavrinApp::InitInstance() {
     // cannot be identified is no error: the program runs without one.
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
+    TraceStep("transport");
     dialog.m_identifiedAtStart = IdentifyModel(&CurrentModelType()) ? 1 : 0;
+    TraceStep("identify");
     PreparePanelFont(GetACP());
 
     if (!ReadSettings()) {
         ShowSystemError("0006");
         return FALSE;
     }
+    TraceStep("read-settings");
     FindRunningInstance();
+    TraceStep("find-instance");
 
     if (!StartButtonEvent()) {
         return FALSE;
     }
+    TraceStep("launch-info");
     LoadPanelMessages();
+    TraceStep("panel-messages");
 
     if (m_otherInstance) {
         if (m_runMode == kRunEvent) {
             HandOverButtonEvent();
+            TraceStep("hand-over");
         } else if (m_runMode == kRunNormal) {
             SendMessageA(m_otherInstance, kMsgShowSettings, 0, 0);
         }
@@ -180,6 +192,7 @@ BOOL CTavrinApp::InitInstance() {
         uint32_t status = 0;
         PushSettingsToScanner(saved ? kPushAll : kPushMessages, &status);
     }
+    TraceStep("push");
     if (!saved) {
         return FALSE;
     }
@@ -187,6 +200,8 @@ BOOL CTavrinApp::InitInstance() {
         ShowSystemError(m_runMode == kRunHidden ? "0011" : "0008");
         return FALSE;
     }
+    TraceStep("shortcut");
+    WriteStepTrace();
     dialog.DoModal();
     m_pMainWnd = nullptr;
     if (!dialog.RemoveTrayIcon()) {

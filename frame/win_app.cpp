@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "frame/step_trace.h"
+
 namespace {
 CWinApp* g_app = nullptr;
 }
@@ -110,6 +112,10 @@ void ParseCommandLineText(const char* commandLine, CCommandLineInfo& info) {
 }
 
 int AfxWinMain(CWinApp& app) {
+    TraceStep("main");
     app.InitInstance();
-    return app.ExitInstance();
+    int exitCode = app.ExitInstance();
+    TraceStep("exit");
+    WriteStepTrace();
+    return exitCode;
 }

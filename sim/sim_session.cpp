@@ -22,9 +22,33 @@ ParsedScenario& Cache() {
     return cache;
 }
 
+// Sessions open on this thread: only the outermost one is timed.
+thread_local int t_openSessions = 0;
+volatile LONG64 g_sessions = 0;
+volatile LONG64 g_sessionTicks = 0;
+
+LONGLONG Counter() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
 }  // namespace
 
+SessionTime TimeInSessions() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    SessionTime time;
+    time.sessions = InterlockedCompareExchange64(&g_sessions, 0, 0);
+    time.microseconds =
+        InterlockedCompareExchange64(&g_sessionTicks, 0, 0) * 1000000 / frequency.QuadPart;
+    return time;
+}
+
 Session::Session() {
+    if (t_openSessions++ == 0) {
+        startedAt_ = Counter();
+    }
     if (!SimFolder(&folder_)) {
         return;
     }
@@ -75,6 +99,10 @@ Session::Session() {
 
 Session::~Session() {
     Commit();
+    if (--t_openSessions == 0) {
+        InterlockedIncrement64(&g_sessions);
+        InterlockedExchangeAdd64(&g_sessionTicks, Counter() - startedAt_);
+    }
 }
 
 void Session::Reparse() {

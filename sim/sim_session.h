@@ -15,6 +15,14 @@
 
 namespace sim {
 
+// Time this process spent in sessions (the emulator's own work: the files
+// mutex, the files and what the scanners do), outermost sessions only.
+struct SessionTime {
+    long long sessions = 0;
+    long long microseconds = 0;
+};
+SessionTime TimeInSessions();
+
 class Session {
 public:
     Session();
@@ -59,6 +67,7 @@ private:
     SimState state_;
     std::string stateText_;
     bool committed_ = false;
+    LONGLONG startedAt_ = 0;  // performance counter; 0 in a nested session
 };
 
 }  // namespace sim

@@ -3,6 +3,9 @@
 
 #include <initguid.h>
 
+#include <cstdio>
+
+#include "sim/sim_session.h"
 #include "sim/still_image.h"
 
 namespace {
@@ -32,7 +35,36 @@ HRESULT CreateInstance(const char* api, DWORD version, Interface** instance, LPU
     return S_OK;
 }
 
+// Where a process that used the emulator reports its time in sessions when
+// it ends, for the benchmarks: "<process id> <sessions> <microseconds>".
+constexpr char kTimingVariable[] = "TAVRIN_SIM_TIMING";
+
+void ReportTimeInSessions() {
+    char path[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA(kTimingVariable, path, sizeof(path));
+    if (length == 0 || length >= sizeof(path)) {
+        return;
+    }
+    sim::SessionTime time = sim::TimeInSessions();
+    char line[96];
+    int used = snprintf(line, sizeof(line), "%lu %lld %lld\r\n", GetCurrentProcessId(),
+                        time.sessions, time.microseconds);
+    sim::HandleOwner file(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (file.get() != INVALID_HANDLE_VALUE && used > 0) {
+        WriteFile(file.get(), line, static_cast<DWORD>(used), &written, nullptr);
+    }
+}
+
 }  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) {
+        ReportTimeInSessions();
+    }
+    return TRUE;
+}
 
 extern "C" HRESULT WINAPI StiCreateInstanceW(HINSTANCE, DWORD version, IStillImageW** instance,
                                              LPUNKNOWN outer) {

@@ -1,0 +1,357 @@
+// Button press to capture program started: the real Tavrin.exe on the
+// emulated Brisko, against a relay that costs two bare process starts, both
+// ending in the recorder standing in for the capture program.
+
+#include "bench/benches.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "app/messages.h"
+#include "bench/bench_util.h"
+#include "frame/step_trace.h"
+#include "sim/sim_control.h"
+#include "tests/e2e/driver/e2e_driver.h"
+#include "tools/recorder/recorder_log.h"
+
+namespace bench {
+
+namespace {
+
+constexpr DWORD kWaitMs = 20000;
+constexpr char kDevice[] = "brisko";
+constexpr char kTitle[] = "Tavrin Panel";
+constexpr char kSimTimingVariable[] = "TAVRIN_SIM_TIMING";
+
+struct Files {
+    std::string root;
+    std::string capture;
+    std::string log;
+    std::string trace;
+    std::string simTiming;
+};
+
+Files& TheFiles() {
+    static Files files;
+    return files;
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+std::string RelayCommand() {
+    return Quoted(BinFolder() + "\\relay.exe") + " " + Quoted(TheFiles().capture);
+}
+
+bool Fail(const std::string& what) {
+    std::fprintf(stderr, "press bench: %s\n", what.c_str());
+    return false;
+}
+
+bool Prepare() {
+    Files& files = TheFiles();
+    files.root = WorkFolder() + "\\press";
+    e2e::RemoveTree(files.root);
+    if (SHCreateDirectoryExA(nullptr, (files.root + "\\Capture App").c_str(), nullptr) !=
+        ERROR_SUCCESS) {
+        return Fail("cannot create " + files.root);
+    }
+    files.capture = files.root + "\\Capture App\\capture.exe";
+    files.log = files.root + "\\capture.log";
+    files.trace = files.root + "\\trace.txt";
+    files.simTiming = files.root + "\\sim-timing.txt";
+    SetEnvironmentVariableA("TAVRIN_SIM_DIR", (files.root + "\\sim").c_str());
+    SetEnvironmentVariableA(recorder::kLogVariable, files.log.c_str());
+    SetEnvironmentVariableA(kStepTraceVariable, files.trace.c_str());
+    SetEnvironmentVariableA(kSimTimingVariable, files.simTiming.c_str());
+    sim::control::Reset();
+    e2e::ResetMachine();
+    if (!e2e::InstallProgram()) {
+        return Fail("cannot install Tavrin.exe");
+    }
+    if (!CopyFileA((BinFolder() + "\\recorder.exe").c_str(), files.capture.c_str(), FALSE)) {
+        return Fail("cannot copy the recorder");
+    }
+    SHCreateDirectoryExA(nullptr, e2e::SettingsFolder().c_str(), nullptr);
+    std::string jobFile = e2e::SettingsFolder() + "\\ScanButton.ini";
+    if (!e2e::WriteIni(e2e::ConfigFile(), "AppData", "Setting", "1") ||
+        !e2e::WriteIni(jobFile, "Application", "Path", files.capture.c_str())) {
+        return Fail("cannot write the settings");
+    }
+    sim::DeviceConfig brisko;
+    brisko.id = kDevice;
+    brisko.product = "Brisko";
+    sim::Scenario scenario;
+    scenario.devices = {brisko};
+    std::string error;
+    if (!sim::control::WriteScenario(scenario, &error)) {
+        return Fail(error);
+    }
+    return true;
+}
+
+void Cleanup() {
+    e2e::ResetMachine();
+    sim::control::Reset();
+    e2e::RemoveTree(TheFiles().root);
+}
+
+// What one event process left in the trace: its steps in order.
+using Steps = std::vector<std::pair<std::string, double>>;
+
+Steps StepsOf(DWORD pid) {
+    Steps steps;
+    for (const std::string& line : ReadLines(TheFiles().trace)) {
+        std::istringstream fields(line);
+        unsigned long linePid = 0;
+        std::string step;
+        long long micros = 0;
+        if (fields >> linePid >> step >> micros && linePid == pid) {
+            steps.emplace_back(step, micros / 1000.0);
+        }
+    }
+    return steps;
+}
+
+// The emulator's own time in process pid, in milliseconds; -1 when it did
+// not report.
+double EmulatorMsOf(DWORD pid) {
+    for (const std::string& line : ReadLines(TheFiles().simTiming)) {
+        unsigned long linePid = 0;
+        long long sessions = 0;
+        long long micros = 0;
+        if (std::sscanf(line.c_str(), "%lu %lld %lld", &linePid, &sessions, &micros) == 3 &&
+            linePid == pid) {
+            return micros / 1000.0;
+        }
+    }
+    return -1;
+}
+
+struct Sample {
+    double totalMs = 0;
+    double emulatorMs = 0;
+    Steps steps;
+};
+
+// One start ending in the capture program's log line. start returns the
+// process to wait for (its handle; the caller keeps none).
+template <typename Start>
+bool Measure(Start start, Sample* sample) {
+    size_t before = LineCount(TheFiles().log);
+    double begin = NowMs();
+    HANDLE process = start();
+    if (!process) {
+        return Fail("the start failed");
+    }
+    bool started = WaitForLines(TheFiles().log, before, kWaitMs);
+    sample->totalMs = NowMs() - begin;
+    DWORD pid = GetProcessId(process);
+    if (!WaitAndClose(process, kWaitMs)) {
+        return Fail("the started process did not end");
+    }
+    if (!started) {
+        return Fail("the capture program was not started");
+    }
+    sample->steps = StepsOf(pid);
+    sample->emulatorMs = EmulatorMsOf(pid);
+    return true;
+}
+
+HANDLE PressStart() {
+    std::string error;
+    std::vector<sim::StartedProgram> started;
+    if (!sim::control::Press(kDevice, "Button1", sim::Bytes(), &error, &started) ||
+        started.size() != 1) {
+        Fail("press: " + error);
+        return nullptr;
+    }
+    HANDLE process = nullptr;
+    DuplicateHandle(GetCurrentProcess(), started[0].process.get(), GetCurrentProcess(), &process, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
+    return process;
+}
+
+bool Register(bool tavrin) {
+    sim::control::UnregisterApplication("Tavrin");
+    sim::control::UnregisterApplication("Relay");
+    std::string error;
+    bool ok = tavrin
+                  ? sim::control::RegisterApplication("Tavrin", Quoted(e2e::InstalledExe()), &error)
+                  : sim::control::RegisterApplication("Relay", RelayCommand(), &error);
+    return ok || Fail(error);
+}
+
+std::string LaunchArguments() {
+    std::string arguments;
+    std::string error;
+    if (!sim::control::LaunchArguments(kDevice, "Button1", &arguments, &error)) {
+        Fail(error);
+    }
+    return arguments;
+}
+
+struct Series {
+    std::vector<Sample> ours;
+    std::vector<double> reference;
+};
+
+// Runs ours and the reference in turn, so that both see the same noise.
+template <typename Ours, typename Reference>
+bool RunSeries(Ours ours, Reference reference, Series* series) {
+    for (int run = 0; run < Runs(); ++run) {
+        Sample sample;
+        if (!reference(&sample)) {
+            return false;
+        }
+        series->reference.push_back(sample.totalMs);
+        if (!ours(&sample)) {
+            return false;
+        }
+        series->ours.push_back(sample);
+    }
+    return true;
+}
+
+double MedianTotal(const std::vector<Sample>& samples) {
+    std::vector<double> values;
+    for (const Sample& sample : samples) {
+        values.push_back(sample.totalMs);
+    }
+    return Median(values);
+}
+
+double MedianOurShare(const std::vector<Sample>& samples) {
+    std::vector<double> values;
+    for (const Sample& sample : samples) {
+        values.push_back(sample.totalMs - (sample.emulatorMs > 0 ? sample.emulatorMs : 0));
+    }
+    return Median(values);
+}
+
+double MedianEmulator(const std::vector<Sample>& samples) {
+    std::vector<double> values;
+    for (const Sample& sample : samples) {
+        values.push_back(sample.emulatorMs);
+    }
+    return Median(values);
+}
+
+// Each step's own duration (from the step before), medians over the runs.
+void PrintSteps(const std::string& title, const std::vector<Sample>& samples) {
+    PrintNote(title +
+              ": start-up steps, ms (median of each step's own time; from process "
+              "creation for the first)");
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> durations;
+    for (const Sample& sample : samples) {
+        double previous = 0;
+        for (const auto& step : sample.steps) {
+            if (!durations.count(step.first)) {
+                order.push_back(step.first);
+            }
+            durations[step.first].push_back(step.second - previous);
+            previous = step.second;
+        }
+    }
+    std::string line;
+    for (const std::string& step : order) {
+        if (step == "created") {
+            continue;
+        }
+        line += Format("%s %.1f  ", step.c_str(), Median(durations[step]));
+        if (line.size() > 90) {
+            PrintNote("  " + line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) {
+        PrintNote("  " + line);
+    }
+}
+
+bool StartResident(HANDLE* resident, HWND* window) {
+    *resident = StartProcess(Quoted(e2e::InstalledExe()) + " /HideUI");
+    if (!*resident) {
+        return Fail("cannot start the resident instance");
+    }
+    *window = e2e::WaitForWindow(kTitle, kWaitMs, GetProcessId(*resident));
+    if (!*window) {
+        return Fail("the resident instance did not come up");
+    }
+    e2e::SettleModalDialog(*window);
+    return true;
+}
+
+void StopResident(HANDLE resident, HWND window) {
+    SendMessageA(window, kMsgExit, 0, 0);
+    WaitAndClose(resident, kWaitMs);
+}
+
+}  // namespace
+
+bool RunPressBench() {
+    if (!Prepare()) {
+        return false;
+    }
+    const std::string bare = "two bare starts";
+    Series pressed, unplugged, handedOver;
+    auto reference = [](Sample* sample) { return Register(false) && Measure(PressStart, sample); };
+    auto ours = [](Sample* sample) { return Register(true) && Measure(PressStart, sample); };
+    bool ok = RunSeries(ours, reference, &pressed);
+
+    // Unplugged: no press is possible, the service's start is made directly.
+    std::string arguments = LaunchArguments();
+    auto directReference = [&arguments](Sample* sample) {
+        return Measure([&] { return StartProcess(RelayCommand() + " " + arguments); }, sample);
+    };
+    auto directOurs = [&arguments](Sample* sample) {
+        return Measure([&] { return StartProcess(Quoted(e2e::InstalledExe()) + " " + arguments); },
+                       sample);
+    };
+    std::string error;
+    ok = ok && (sim::control::SetDeviceValue(kDevice, "Plugged", "0", &error) || Fail(error)) &&
+         RunSeries(directOurs, directReference, &unplugged) &&
+         (sim::control::SetDeviceValue(kDevice, "Plugged", "1", &error) || Fail(error));
+
+    // The resident's monitor would intercept a press: the event process is
+    // started as the service starts it.
+    HANDLE resident = nullptr;
+    HWND window = nullptr;
+    if (ok && Register(true) && StartResident(&resident, &window)) {
+        ok = RunSeries(directOurs, directReference, &handedOver);
+        StopResident(resident, window);
+    } else {
+        ok = false;
+    }
+    Cleanup();
+    if (!ok) {
+        return false;
+    }
+
+    PrintSection(Format("1. Button press to capture program started (medians of %d runs)", Runs()));
+    double pressedRef = Median(pressed.reference);
+    PrintRow({"event process alone, emulated Brisko (press)", MedianTotal(pressed.ours), "ms",
+              bare + " (press)", pressedRef, "", 0});
+    PrintRow({"  our share (emulator's own time taken out)", MedianOurShare(pressed.ours), "ms",
+              bare + " (press)", pressedRef, "<= 1.5x", 1.5});
+    PrintRow({"  the emulator's own time in the event process", MedianEmulator(pressed.ours), "ms",
+              bare + " (press)", pressedRef, "", 0});
+    PrintRow({"event process alone, scanner unplugged", MedianTotal(unplugged.ours), "ms",
+              bare + " (direct)", Median(unplugged.reference), "<= 1.5x", 1.5});
+    PrintRow({"hand-over to a resident instance (message 1428)", MedianTotal(handedOver.ours), "ms",
+              bare + " (direct)", Median(handedOver.reference), "<= 1.3x", 1.3});
+
+    PrintSection("2. Where the time goes (TAVRIN_TRACE)");
+    PrintSteps("event process alone, emulated Brisko", pressed.ours);
+    PrintSteps("event process alone, scanner unplugged", unplugged.ours);
+    PrintSteps("event process handing over", handedOver.ours);
+    return true;
+}
+
+}  // namespace bench

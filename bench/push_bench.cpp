@@ -1,0 +1,154 @@
+// PushAll for the image panels: the CPU time of drawing the 274 panel images
+// and packing them, against the time their bytes take on the wire at USB full
+// speed; the upload on the emulator is timed apart.
+
+#include "bench/benches.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/settings/settings.h"
+#include "app/texts/language.h"
+#include "bench/bench_util.h"
+#include "device/transport.h"
+#include "jobs/job_table.h"
+#include "panel/identify_model.h"
+#include "panel/model_types.h"
+#include "panel/panel_messages.h"
+#include "panel/panel_renderer.h"
+#include "panel/panel_upload.h"
+#include "sim/sim_control.h"
+#include "tests/e2e/driver/e2e_driver.h"
+
+namespace bench {
+
+namespace {
+
+constexpr double kFullSpeedBitsPerMs = 12000.0;  // 12 Mbit/s
+// Thread times under Wine tick in 10 ms steps: each run repeats the work.
+constexpr int kRepeats = 10;
+
+bool Fail(const std::string& what) {
+    std::fprintf(stderr, "push bench: %s\n", what.c_str());
+    return false;
+}
+
+// A full job list: every group and job named, every job enabled.
+void FillJobTable() {
+    ResetJobTable();
+    JobTable& table = Jobs().table;
+    for (int g = 0; g < kJobGroups; ++g) {
+        JobGroup& group = table.groups[g];
+        group.groupText = Format("Office group %d", g + 1);
+        group.groupLabel = Format("G%02d", g + 1);
+        for (int k = 0; k < kJobsPerGroup; ++k) {
+            group.jobText[k] = Format("Scan to PDF %d-%d", g + 1, k + 1);
+            group.jobLabel[k] = Format("J%02d", k + 1);
+            group.jobState[k] = kJobEnabled;
+        }
+    }
+}
+
+bool Prepare(const std::string& root) {
+    e2e::RemoveTree(root);
+    SetEnvironmentVariableA("TAVRIN_SIM_DIR", (root + "\\sim").c_str());
+    sim::control::Reset();
+    sim::DeviceConfig brisko;
+    brisko.id = "brisko";
+    brisko.product = "Brisko";
+    sim::Scenario scenario;
+    scenario.devices = {brisko};
+    std::string error;
+    if (!sim::control::WriteScenario(scenario, &error)) {
+        return Fail(error);
+    }
+    std::string english = e2e::SourceDir() + "\\lang\\ResENG.ini";
+    if (!PathCopy(Language().languageFile, english.c_str()) ||
+        !PathCopy(Language().systemLanguageFile, english.c_str())) {
+        return Fail("language file path too long");
+    }
+    Language().userLanguage = GetUserDefaultLangID();
+    Settings().record.Setting = kOnePush;
+    FillJobTable();
+    PreparePanelFont(GetACP());
+    uint32_t availability = 0;
+    TransportInit(&availability, kTransportStillImage);
+    ModelType identified = 0;
+    if (!IdentifyModel(&identified)) {
+        return Fail("the emulated scanner was not identified");
+    }
+    return true;
+}
+
+size_t WireBytes(const upload::ImageFormat& format, ModelType model) {
+    size_t bytes = 0;
+    for (int i = 0; i < upload::kMaxParts; ++i) {
+        bytes += format.partBytes[i];
+    }
+    if (model == 11) {
+        bytes += cdb::kLcdExtraImagesBytes;
+    }
+    return bytes + upload::JobMap().size() + upload::ButtonModeFlag().size();
+}
+
+}  // namespace
+
+bool RunPushBench() {
+    std::string root = WorkFolder() + "\\push";
+    if (!Prepare(root)) {
+        TransportShutdown();
+        return false;
+    }
+    std::vector<uint8_t> buffer(upload::kMaxImageUploadBytes);
+    PrintSection(Format("3. PushAll: drawing and packing, CPU per push (medians of %d runs of %d)",
+                        Runs(), kRepeats));
+    bool ok = true;
+    for (ModelType model : {ModelType{11}, ModelType{13}, ModelType{20}}) {
+        CurrentModelType() = model;
+        LoadPanelMessages();
+        std::vector<double> drawCpu, packCpu, drawWall, uploadWall;
+        const upload::ImageFormat* format = nullptr;
+        for (int run = 0; run < Runs() && ok; ++run) {
+            double cpu = ThreadCpuMs();
+            double wall = NowMs();
+            for (int i = 0; i < kRepeats && ok; ++i) {
+                PreparePanelGeometry();
+                ok = RenderMessageCells() && RenderJobCells(Jobs().table);
+            }
+            drawCpu.push_back((ThreadCpuMs() - cpu) / kRepeats);
+            drawWall.push_back((NowMs() - wall) / kRepeats);
+            cpu = ThreadCpuMs();
+            for (int i = 0; i < kRepeats; ++i) {
+                format = PackPanelImages(model, buffer.data());
+                BuildJobMap(Jobs().table, Settings().record.Setting);
+            }
+            packCpu.push_back((ThreadCpuMs() - cpu) / kRepeats);
+            uint32_t status = 0;
+            wall = NowMs();
+            ok = ok && UploadPanelData(true, &status) && status == kUploadHeld;
+            uploadWall.push_back(NowMs() - wall);
+        }
+        if (!ok || !format) {
+            Fail(Format("model type %d could not be drawn or uploaded", model));
+            ok = false;
+            break;
+        }
+        size_t bytes = WireBytes(*format, model);
+        double wireMs = bytes * 8 / kFullSpeedBitsPerMs;
+        double cpu = Median(drawCpu) + Median(packCpu);
+        std::string wire = Format("wire, %zu bytes", bytes);
+        PrintRow({Format("model type %d: drawing + packing CPU", model), cpu, "ms", wire, wireMs,
+                  model == 20 ? "< 1x" : "", model == 20 ? 0.999 : 0});
+        PrintNote(
+            Format("drawing %.2f ms CPU (%.2f ms wall), packing %.3f ms CPU; upload on the "
+                   "emulator %.1f ms wall (the emulator's, kept apart)",
+                   Median(drawCpu), Median(drawWall), Median(packCpu), Median(uploadWall)));
+    }
+    CurrentModelType() = 0;
+    TransportShutdown();
+    sim::control::Reset();
+    e2e::RemoveTree(root);
+    return ok;
+}
+
+}  // namespace bench
