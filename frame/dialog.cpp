@@ -1,8 +1,12 @@
 #include "frame/dialog.h"
 
+#include "frame/win_app.h"
+
 CDialog::CDialog(UINT templateId, HWND parent) : m_templateId(templateId), m_parent(parent) {}
 
 INT_PTR CDialog::DoModal() {
+    // Without them the dialog still runs, with the system's plain controls.
+    EnableCommonControls();
     return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_templateId), m_parent,
                            &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/step_trace.h"
+#include "frame/system_library.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -21,8 +22,20 @@ CWinApp::~CWinApp() {
 }
 
 BOOL CWinApp::InitInstance() {
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    return InitCommonControlsEx(&controls);
+    return TRUE;
+}
+
+bool EnableCommonControls() {
+    // Loaded once and kept: the controls' window classes live in it.
+    static SystemLibrary library("comctl32.dll");
+    static const bool enabled = [] {
+        auto initialise =
+            library.Find<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)>("InitCommonControlsEx");
+        INITCOMMONCONTROLSEX controls = {sizeof(controls),
+                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+        return initialise && initialise(&controls);
+    }();
+    return enabled;
 }
 
 int CWinApp::ExitInstance() {

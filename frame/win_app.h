@@ -19,7 +19,9 @@ public:
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // Base initialisation: the common controls the dialogs use.
+    // Base initialisation. The common controls are enabled by the first
+    // dialog (EnableCommonControls), so that a process that shows none never
+    // loads them.
     virtual BOOL InitInstance();
     virtual int ExitInstance();
 
@@ -30,6 +32,10 @@ public:
     HINSTANCE m_hInstance;
     HWND m_pMainWnd = nullptr;  // the main window while it exists
 };
+
+// Loads the common controls and registers their classes, once per process;
+// false when they are not available.
+bool EnableCommonControls();
 
 CWinApp* AfxGetApp();
 HWND AfxGetMainWnd();

@@ -58,9 +58,7 @@ void PushChangedSettings() {
     }
 }
 
-CTavrinDlg::CTavrinDlg()
-    : CDialog(IDD_TAVRIN_DIALOG),
-      m_hIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
+CTavrinDlg::CTavrinDlg() : CDialog(IDD_TAVRIN_DIALOG) {}
 
 void CTavrinDlg::DoDataExchange(bool saveAndValidate) {
     CDialog::DoDataExchange(saveAndValidate);
@@ -68,6 +66,9 @@ void CTavrinDlg::DoDataExchange(bool saveAndValidate) {
 }
 
 BOOL CTavrinDlg::OnInitDialog() {
+    // Loaded here rather than with the object: an icon needs the display,
+    // which a process that never shows the dialog does not connect to.
+    m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
     CDialog::OnInitDialog();
     TheApp().m_pMainWnd = m_hWnd;
     g_settingsWindow = m_hWnd;

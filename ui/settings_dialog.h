@@ -14,7 +14,7 @@ public:
     bool AddTrayIcon();
     bool RemoveTrayIcon();
 
-    HICON m_hIcon;  // big and small window icon
+    HICON m_hIcon = nullptr;  // big and small window icon, loaded by OnInitDialog
     HICON m_trayIcon = nullptr;
     int m_trayIconAdded = 0;
     NOTIFYICONDATAA m_trayData = {};
