@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/settings/settings.h"
+#include "jobs/profile_section.h"
 #include "panel/model_types.h"
 
 namespace {
@@ -48,17 +50,18 @@ std::string JobKey(int group, int job) {
 // 260-byte field leaves the path empty.
 void LoadApplicationPath(const char* file) {
     PathBuffer& path = Jobs().applicationPath;
-    std::string value = ReadIniString(kApplicationSection, kApplicationPathKey, file);
+    std::string value = ProfileSection(kApplicationSection, file).String(kApplicationPathKey);
     if (!PathCopy(path, value.c_str())) {
         path[0] = '\0';
     }
 }
 
-void LoadCustomJob(JobGroup& group, int index, const std::string& key, const char* file) {
-    group.jobPath[index] = ReadIniString(kCustomJobSection, ("Path_" + key).c_str(), file);
-    group.jobParam[index] = ReadIniString(kCustomJobSection, ("Param_" + key).c_str(), file);
-    group.jobPathLong[index] = ReadIniString(kCustomJobSection, ("Path_L" + key).c_str(), file);
-    group.jobParamLong[index] = ReadIniString(kCustomJobSection, ("Param_L" + key).c_str(), file);
+void LoadCustomJob(JobGroup& group, int index, const std::string& key,
+                   const ProfileSection& custom) {
+    group.jobPath[index] = custom.String(("Path_" + key).c_str());
+    group.jobParam[index] = custom.String(("Param_" + key).c_str());
+    group.jobPathLong[index] = custom.String(("Path_L" + key).c_str());
+    group.jobParamLong[index] = custom.String(("Param_L" + key).c_str());
 }
 
 }  // namespace
@@ -89,27 +92,35 @@ bool LoadJobTable() {
     PanelClass panel = IsKnownModelType(model) ? PanelClassOf(model) : kPanelNone;
     bool colon = UsesColonLabels(panel);
     bool customMode = Settings().customJobsEnabled == 1;
+    const ProfileSection groups(kGroupSection, file);
+    const ProfileSection jobs(kJobSection, file);
+    // Each mode reads only its own section.
+    std::optional<ProfileSection> enable;
+    std::optional<ProfileSection> custom;
+    if (customMode) {
+        custom.emplace(kCustomJobSection, file);
+    } else {
+        enable.emplace(kEnableSection, file);
+    }
 
     for (int n = 1; n <= kJobGroups; ++n) {
         JobGroup& group = Jobs().table.groups[n - 1];
         group.groupNumber = n;
         group.groupLabel = BuildLabel('G', n, colon);
-        group.groupText = BuildLine(group.groupLabel,
-                                    ReadIniString(kGroupSection, GroupKey(n).c_str(), file), panel);
+        group.groupText = BuildLine(group.groupLabel, groups.String(GroupKey(n).c_str()), panel);
         for (int m = 1; m <= kJobsPerGroup; ++m) {
             int index = m - 1;
             std::string key = JobKey(n, m);
             if (!customMode) {
-                UINT enable =
-                    GetPrivateProfileIntA(kEnableSection, key.c_str(), kEnableDefault, file);
-                group.jobState[index] = enable == kEnabledValue ? kJobEnabled : kJobDisabled;
+                UINT state = enable->Int(key.c_str(), kEnableDefault);
+                group.jobState[index] = state == kEnabledValue ? kJobEnabled : kJobDisabled;
             }
             group.jobLabel[index] = BuildLabel('J', m, colon);
             if (customMode) {
-                LoadCustomJob(group, index, key, file);
+                LoadCustomJob(group, index, key, *custom);
             }
-            group.jobText[index] = BuildLine(group.jobLabel[index],
-                                             ReadIniString(kJobSection, key.c_str(), file), panel);
+            group.jobText[index] =
+                BuildLine(group.jobLabel[index], jobs.String(key.c_str()), panel);
             if (customMode) {
                 bool hasProgram =
                     !group.jobPath[index].empty() || !group.jobPathLong[index].empty();
