@@ -1,5 +1,6 @@
 #include "panel/panel_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/texts/language.h"
@@ -15,7 +16,6 @@ constexpr char kFontSwitchFile[] = "NotUseIntFont.ini";
 constexpr ModelType kSystemFontModel = 11;
 
 constexpr int kGlyphRowBytes = 2;           // a table row: the 16 leftmost pixels
-constexpr int kGlyphDibRowBytes = 4;        // a DIB row is padded to 32 bits
 constexpr int kGlyphSpacing = 1;            // single-byte glyphs: 7 + 1
 constexpr int kMissingSingleByteWidth = 8;  // the system font's cell for a missing glyph
 constexpr int kMissingDoubleByteWidth = 11;
@@ -152,9 +152,17 @@ public:
         if (!m_bitmap.get() || !bits) {
             return false;
         }
-        m_bits = static_cast<const uint8_t*>(bits);
+        m_bits = static_cast<uint8_t*>(bits);
         std::memset(bits, 0, DibStride(m_width) * m_height);
         return m_bitmapSelection.Select(m_dc.get(), m_bitmap.get());
+    }
+
+    // Blank again for the next cell: one canvas serves a whole batch, as
+    // creating a context, a font and a bitmap per cell cost more than the
+    // drawing.
+    void Clear() {
+        GdiFlush();
+        std::memset(m_bits, 0, DibStride(m_width) * m_height);
     }
 
     // The system font's width of one character.
@@ -171,16 +179,23 @@ public:
         return TextOutA(m_dc.get(), x, 0, bytes, length) != FALSE;
     }
 
-    // Writes a glyph-width x 12 rectangle, background included, at (x, 0).
-    bool DrawGlyph(int x, const GlyphEntry& glyph, int glyphWidth) const {
-        uint8_t rows[kGlyphRows * kGlyphDibRowBytes] = {};
-        for (int row = 0; row < kGlyphRows; ++row) {
-            uint8_t* target = rows + (kGlyphRows - 1 - row) * kGlyphDibRowBytes;
-            std::memcpy(target, glyph.rows + row * kGlyphRowBytes, kGlyphRowBytes);
+    // Writes a glyph-width x 12 rectangle, background included, at (x, 0),
+    // cut at the bitmap's right edge. The glyph's bits go straight into the
+    // bitmap (ink is index 1 in both), as a bitmap transfer would put them.
+    void DrawGlyph(int x, const GlyphEntry& glyph, int glyphWidth) const {
+        GdiFlush();
+        int columns = std::min({glyphWidth, m_width - x, kGlyphRowBytes * 8});
+        int stride = DibStride(m_width);
+        for (int row = 0; row < kGlyphRows && row < m_height; ++row) {
+            const uint8_t* source = glyph.rows + row * kGlyphRowBytes;
+            uint8_t* target = m_bits + (m_height - 1 - row) * stride;
+            for (int column = 0; column < columns; ++column) {
+                bool ink = source[column / 8] & (0x80 >> (column % 8));
+                int at = x + column;
+                uint8_t mask = static_cast<uint8_t>(0x80 >> (at % 8));
+                target[at / 8] = ink ? target[at / 8] | mask : target[at / 8] & ~mask;
+            }
         }
-        MonochromeHeader header(glyphWidth, kGlyphRows);
-        return SetDIBitsToDevice(m_dc.get(), x, 0, glyphWidth, kGlyphRows, 0, 0, 0, kGlyphRows,
-                                 rows, header.info(), DIB_RGB_COLORS) != 0;
     }
 
     // The bitmap has only cell-height rows of its own stride (104 x 13 is
@@ -204,7 +219,7 @@ private:
     Selection m_fontSelection;
     GdiObjectOwner m_bitmap;
     Selection m_bitmapSelection;
-    const uint8_t* m_bits = nullptr;
+    uint8_t* m_bits = nullptr;
     int m_width;
     int m_height;
 };
@@ -280,15 +295,11 @@ void PreparePanelGeometry() {
     renderer.panelWidth = small ? 104 : 128;
 }
 
-bool RenderTextCell(const std::string& text, PanelImage& image, int maxWidth) {
-    if (CurrentPanelClass() == kPanelText) {
-        return true;
-    }
+namespace {
+
+// Draws one text into the blank canvas and copies the result to image.
+bool DrawCell(CellCanvas& canvas, const std::string& text, PanelImage& image, int maxWidth) {
     const PanelRenderer& renderer = Renderer();
-    CellCanvas canvas(renderer.panelWidth, renderer.cellHeight);
-    if (!canvas.Open(Language().userLanguage)) {
-        return false;
-    }
     int x = 0;
     for (std::size_t at = 0; at < text.size();) {
         const char* bytes = text.data() + at;
@@ -312,16 +323,44 @@ bool RenderTextCell(const std::string& text, PanelImage& image, int maxWidth) {
         if (x + plan.advance > maxWidth) {
             break;
         }
-        bool drawn = plan.glyph
-                         ? canvas.DrawGlyph(x, *plan.glyph, renderer.font.doubleByteGlyphWidth)
-                         : canvas.DrawText(x, bytes, length);
-        if (!drawn) {
+        if (plan.glyph) {
+            canvas.DrawGlyph(x, *plan.glyph, renderer.font.doubleByteGlyphWidth);
+        } else if (!canvas.DrawText(x, bytes, length)) {
             return false;
         }
         x += plan.advance;
     }
     canvas.CopyTo(image);
     return true;
+}
+
+// The canvas of one batch of cells, all of the renderer's geometry.
+class BatchCanvas {
+public:
+    BatchCanvas() : m_canvas(Renderer().panelWidth, Renderer().cellHeight) {
+        m_open = m_canvas.Open(Language().userLanguage);
+    }
+    bool Draw(const std::string& text, PanelImage& image, int maxWidth) {
+        if (!m_open) {
+            return false;
+        }
+        m_canvas.Clear();
+        return DrawCell(m_canvas, text, image, maxWidth);
+    }
+
+private:
+    CellCanvas m_canvas;
+    bool m_open;
+};
+
+}  // namespace
+
+bool RenderTextCell(const std::string& text, PanelImage& image, int maxWidth) {
+    if (CurrentPanelClass() == kPanelText) {
+        return true;
+    }
+    CellCanvas canvas(Renderer().panelWidth, Renderer().cellHeight);
+    return canvas.Open(Language().userLanguage) && DrawCell(canvas, text, image, maxWidth);
 }
 
 bool RenderMessageCells() {
@@ -348,10 +387,10 @@ bool RenderMessageCells() {
     };
     const PanelMessages& messages = MessageCatalogue();
     PanelImageStore& store = ImageStore();
+    BatchCanvas canvas;
     for (const Run& run : runs) {
         for (int i = 0; i < run.count; ++i) {
-            if (!RenderTextCell(messages.slots[run.slot + i], store.images[run.image + i],
-                                maxWidth)) {
+            if (!canvas.Draw(messages.slots[run.slot + i], store.images[run.image + i], maxWidth)) {
                 return false;
             }
         }
@@ -372,16 +411,16 @@ bool RenderJobCells(const JobTable& table) {
     ClearJobListImages();
     int maxWidth = UsesSmallPanel(panel) ? 104 : 128;
     PanelImageStore& store = ImageStore();
+    BatchCanvas canvas;
     for (int g = 0; g < kJobGroups; ++g) {
         const JobGroup& group = table.groups[g];
-        if (!RenderTextCell(group.groupText, store.images[JobLineImage(g, 0)], maxWidth) ||
-            !RenderTextCell(group.groupLabel, store.images[JobLabelImage(g, 0)], maxWidth)) {
+        if (!canvas.Draw(group.groupText, store.images[JobLineImage(g, 0)], maxWidth) ||
+            !canvas.Draw(group.groupLabel, store.images[JobLabelImage(g, 0)], maxWidth)) {
             return false;
         }
         for (int k = 1; k <= kJobsPerGroup; ++k) {
-            if (!RenderTextCell(group.jobText[k - 1], store.images[JobLineImage(g, k)], maxWidth) ||
-                !RenderTextCell(group.jobLabel[k - 1], store.images[JobLabelImage(g, k)],
-                                maxWidth)) {
+            if (!canvas.Draw(group.jobText[k - 1], store.images[JobLineImage(g, k)], maxWidth) ||
+                !canvas.Draw(group.jobLabel[k - 1], store.images[JobLabelImage(g, k)], maxWidth)) {
                 return false;
             }
         }
