@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/settings/settings.h"
-#include "jobs/profile_section.h"
+#include "frame/profile_section.h"
 #include "panel/model_types.h"
 
 namespace {
@@ -50,7 +50,8 @@ std::string JobKey(int group, int job) {
 // 260-byte field leaves the path empty.
 void LoadApplicationPath(const char* file) {
     PathBuffer& path = Jobs().applicationPath;
-    std::string value = ProfileSection(kApplicationSection, file).String(kApplicationPathKey);
+    std::string value =
+        ProfileSection(kApplicationSection, file).String(kApplicationPathKey, kIniValueBytes);
     if (!PathCopy(path, value.c_str())) {
         path[0] = '\0';
     }
@@ -58,10 +59,10 @@ void LoadApplicationPath(const char* file) {
 
 void LoadCustomJob(JobGroup& group, int index, const std::string& key,
                    const ProfileSection& custom) {
-    group.jobPath[index] = custom.String(("Path_" + key).c_str());
-    group.jobParam[index] = custom.String(("Param_" + key).c_str());
-    group.jobPathLong[index] = custom.String(("Path_L" + key).c_str());
-    group.jobParamLong[index] = custom.String(("Param_L" + key).c_str());
+    group.jobPath[index] = custom.String(("Path_" + key).c_str(), kIniValueBytes);
+    group.jobParam[index] = custom.String(("Param_" + key).c_str(), kIniValueBytes);
+    group.jobPathLong[index] = custom.String(("Path_L" + key).c_str(), kIniValueBytes);
+    group.jobParamLong[index] = custom.String(("Param_L" + key).c_str(), kIniValueBytes);
 }
 
 }  // namespace
@@ -107,7 +108,8 @@ bool LoadJobTable() {
         JobGroup& group = Jobs().table.groups[n - 1];
         group.groupNumber = n;
         group.groupLabel = BuildLabel('G', n, colon);
-        group.groupText = BuildLine(group.groupLabel, groups.String(GroupKey(n).c_str()), panel);
+        group.groupText =
+            BuildLine(group.groupLabel, groups.String(GroupKey(n).c_str(), kIniValueBytes), panel);
         for (int m = 1; m <= kJobsPerGroup; ++m) {
             int index = m - 1;
             std::string key = JobKey(n, m);
@@ -120,7 +122,7 @@ bool LoadJobTable() {
                 LoadCustomJob(group, index, key, *custom);
             }
             group.jobText[index] =
-                BuildLine(group.jobLabel[index], jobs.String(key.c_str()), panel);
+                BuildLine(group.jobLabel[index], jobs.String(key.c_str(), kIniValueBytes), panel);
             if (customMode) {
                 bool hasProgram =
                     !group.jobPath[index].empty() || !group.jobPathLong[index].empty();

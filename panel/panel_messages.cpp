@@ -144,15 +144,15 @@ constexpr SlotFill kCommonFills[] = {
 };
 
 template <std::size_t N>
-void Fill(const SlotFill (&fills)[N]) {
+void Fill(const LanguageTexts& texts, const SlotFill (&fills)[N]) {
     for (const SlotFill& fill : fills) {
         std::string& slot = MessageCatalogue().slots[fill.slot];
         switch (fill.source) {
             case Source::kQuietKey:
-                slot = GetLangTextQuiet(fill.text);
+                slot = texts.GetQuiet(fill.text);
                 break;
             case Source::kLoudKey:
-                slot = GetLangText(fill.text);
+                slot = texts.Get(fill.text);
                 break;
             case Source::kLiteral:
                 slot = fill.text;
@@ -172,21 +172,22 @@ PanelMessages& MessageCatalogue() {
 }
 
 bool LoadPanelMessages() {
+    const LanguageTexts texts;
     switch (CurrentModelType()) {
         case 11:
-            Fill(kTwoLineFills);
+            Fill(texts, kTwoLineFills);
             break;
         case 13:
         case 14:
-            Fill(kFourLineFills);
+            Fill(texts, kFourLineFills);
             break;
         case 20:
-            Fill(kFourLineFills);
-            Fill(kDogEarFills);
+            Fill(texts, kFourLineFills);
+            Fill(texts, kDogEarFills);
             break;
         default:
             break;
     }
-    Fill(kCommonFills);
+    Fill(texts, kCommonFills);
     return true;
 }

@@ -115,6 +115,21 @@ std::string GetLangTextQuiet(const char* key) {
     return text;
 }
 
+LanguageTexts::LanguageTexts() : m_section(kSection, Language().languageFile) {}
+
+std::string LanguageTexts::Get(const char* key) const {
+    std::string text = GetQuiet(key);
+    if (text.empty()) {
+        SetDetailCode("0006");
+    }
+    return text;
+}
+
+std::string LanguageTexts::GetQuiet(const char* key) const {
+    std::string value = m_section.String(key, kPathBytes);
+    return value.empty() ? value : ExpandValue(value.c_str());
+}
+
 std::string GetProductNameText() {
     std::string text;
     if (!ReadLangValue(Language().systemLanguageFile, "UUProductName", text)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/fixed_path.h"
+#include "frame/profile_section.h"
 
 struct LanguageState {
     PathBuffer languageFile = "";        // user's language: every text
@@ -29,6 +30,19 @@ const char* LanguageFileName(LANGID language);
 std::string GetLangText(const char* key);
 // The same lookup, leaving the detail code alone.
 std::string GetLangTextQuiet(const char* key);
+// Many texts of the user's language file looked up at once: the section is
+// read with one profile call, each text answered as GetLangText and
+// GetLangTextQuiet answer it.
+class LanguageTexts {
+public:
+    LanguageTexts();
+    std::string Get(const char* key) const;
+    std::string GetQuiet(const char* key) const;
+
+private:
+    ProfileSection m_section;
+};
+
 // UUProductName from the system-language file; empty and detail code "0008"
 // when missing.
 std::string GetProductNameText();

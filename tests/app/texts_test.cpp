@@ -82,6 +82,23 @@ TEST_F(TextsTest, MissingOrEmptyKeyGivesEmptyTextAndDetailCode) {
     }
 }
 
+TEST_F(TextsTest, TextsLookedUpAtOnceAreThoseLookedUpOneByOne) {
+    const LanguageTexts texts;
+    for (const char* key :
+         {"TwoLines", "Percent", "Conversions", "Escaped", "Empty", "Long", "Missing"}) {
+        SCOPED_TRACE(key);
+        Codes() = CodeState{};
+        std::string one = GetLangText(key);
+        std::string oneCode = Codes().detailCode;
+        Codes() = CodeState{};
+        EXPECT_EQ(one, texts.Get(key));
+        EXPECT_EQ(oneCode, Codes().detailCode);
+        Codes() = CodeState{};
+        EXPECT_EQ(GetLangTextQuiet(key), texts.GetQuiet(key));
+        EXPECT_STREQ("0000", Codes().detailCode);
+    }
+}
+
 TEST_F(TextsTest, ProductNameComesFromTheSystemLanguageFile) {
     std::string system = TempFile("texts_test_system.ini");
     WriteFile(system, "[Language]\r\nUUProductName=Tavrin User Utility\r\n");

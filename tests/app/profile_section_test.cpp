@@ -1,8 +1,8 @@
 // A section read at once must answer every key exactly as the profile
-// functions answer it key by key: the job table relies on that to read the
-// job file with a few calls instead of two hundred.
+// functions answer it key by key: the job table and the panel messages rely
+// on that to read their files with a few calls instead of hundreds.
 
-#include "jobs/profile_section.h"
+#include "frame/profile_section.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,9 @@ const FileCase kFiles[] = {
      "[S]\r\nA=01\r\nB= 1\r\nC=+1\r\nD=1x\r\nE=-1\r\nF=0x1\r\nG=abc\r\nH=3\r\n"
      "I=99999999999\r\n"},
     {"long values", "[S]\r\nA=" + std::string(600, 'n') + "\r\nB=" + std::string(510, 'm') +
-                        "\r\nC=" + std::string(509, 'k') + "\r\n"},
+                        "\r\nC=" + std::string(509, 'k') + "\r\nD=" + std::string(259, 'd') +
+                        "\r\nE=" + std::string(258, 'e') + "\r\nF=\"" + std::string(300, 'f') +
+                        "\"\r\n"},
     {"no section", "[T]\r\nA=1\r\n"},
     {"unix line ends", "[S]\nA=1\nB=b\n"},
 };
@@ -48,10 +50,13 @@ TEST(ProfileSectionTest, AnswersEveryKeyAsTheProfileFunctionsDo) {
         ProfileSection section("S", path.c_str());
         for (const char* key : kKeys) {
             SCOPED_TRACE(std::string("key ") + key);
-            char expected[512] = "";
-            GetPrivateProfileStringA("S", key, "", expected, sizeof(expected), path.c_str());
-            expected[sizeof(expected) - 1] = '\0';
-            EXPECT_EQ(std::string(expected), section.String(key));
+            // The job file's buffer and the language file's.
+            for (DWORD bytes : {512u, 260u}) {
+                std::string expected(bytes, '\0');
+                GetPrivateProfileStringA("S", key, "", &expected[0], bytes, path.c_str());
+                expected.resize(expected.find('\0'));
+                EXPECT_EQ(expected, section.String(key, bytes)) << bytes << "-byte buffer";
+            }
             for (int defaultValue : {0, 3, -7}) {
                 EXPECT_EQ(GetPrivateProfileIntA("S", key, defaultValue, path.c_str()),
                           section.Int(key, defaultValue));
@@ -63,7 +68,7 @@ TEST(ProfileSectionTest, AnswersEveryKeyAsTheProfileFunctionsDo) {
 TEST(ProfileSectionTest, AMissingFileGivesTheDefaults) {
     ScratchFolder folder;
     ProfileSection section("S", folder.File("missing.ini").c_str());
-    EXPECT_EQ("", section.String("A"));
+    EXPECT_EQ("", section.String("A", 512));
     EXPECT_EQ(3u, section.Int("A", 3));
 }
 

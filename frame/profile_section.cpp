@@ -1,14 +1,12 @@
-#include "jobs/profile_section.h"
+#include "frame/profile_section.h"
+
+#include <vector>
 
 #include <cstring>
 
 namespace {
 
 constexpr DWORD kSectionBytes = 65536;
-constexpr size_t kValueBytes = 512;
-// Values this long may be cut inside a double-byte character by the profile
-// functions; those are asked for one by one.
-constexpr size_t kLongValue = kValueBytes - 2;
 
 // The profile functions drop one pair of matching quotes around a value.
 std::string WithoutQuotes(const std::string& value) {
@@ -48,15 +46,18 @@ const ProfileSection::Entry* ProfileSection::Find(const char* key) const {
     return nullptr;
 }
 
-std::string ProfileSection::String(const char* key) const {
+std::string ProfileSection::String(const char* key, size_t bufferBytes) const {
     const Entry* entry = m_complete ? Find(key) : nullptr;
-    if (m_complete && (!entry || entry->value.size() < kLongValue)) {
+    // A value that may not fit is cut by the profile functions, perhaps
+    // inside a double-byte character: such values are asked for one by one.
+    if (m_complete && (!entry || entry->value.size() + 2 < bufferBytes)) {
         return entry ? WithoutQuotes(entry->value) : std::string();
     }
-    char value[kValueBytes] = "";
-    GetPrivateProfileStringA(m_section.c_str(), key, "", value, sizeof(value), m_file.c_str());
-    value[sizeof(value) - 1] = '\0';
-    return value;
+    std::vector<char> value(bufferBytes, '\0');
+    GetPrivateProfileStringA(m_section.c_str(), key, "", value.data(),
+                             static_cast<DWORD>(bufferBytes), m_file.c_str());
+    value.back() = '\0';
+    return value.data();
 }
 
 UINT ProfileSection::Int(const char* key, int defaultValue) const {

@@ -1,9 +1,10 @@
 #pragma once
 // One section of an INI file read with a single profile call and answered
-// from memory exactly as the key-by-key profile functions would answer. The
-// job file has over two hundred keys a load reads; under Wine every
-// GetPrivateProfileString call opens and checks the file again, which made a
-// load cost tens of milliseconds on every button press.
+// from memory exactly as the key-by-key profile functions would answer. A job
+// table load reads over two hundred keys of the job file and the panel
+// messages fifty of the language file; under Wine every
+// GetPrivateProfileString call opens and checks the file again, which cost
+// tens of milliseconds on every button press.
 
 #include <windows.h>
 
@@ -15,9 +16,9 @@ class ProfileSection {
 public:
     ProfileSection(const char* section, const char* file);
 
-    // GetPrivateProfileStringA with an empty default and a 512-byte buffer:
-    // at most 511 characters.
-    std::string String(const char* key) const;
+    // GetPrivateProfileStringA with an empty default and a buffer of
+    // bufferBytes: at most bufferBytes - 1 characters.
+    std::string String(const char* key, size_t bufferBytes) const;
     // GetPrivateProfileIntA.
     UINT Int(const char* key, int defaultValue) const;
 
