@@ -153,10 +153,10 @@ bool Measure(Start start, Sample* sample) {
     sample->totalMs = NowMs() - begin;
     DWORD pid = GetProcessId(process);
     if (!WaitAndClose(process, kWaitMs)) {
-        return Fail("the started process did not end");
+        return Fail(Format("the started process %lu did not end", pid));
     }
     if (!started) {
-        return Fail("the capture program was not started");
+        return Fail(Format("process %lu did not start the capture program", pid));
     }
     sample->steps = StepsOf(pid);
     sample->emulatorMs = EmulatorMsOf(pid);
@@ -207,11 +207,11 @@ bool RunSeries(Ours ours, Reference reference, Series* series) {
     for (int run = 0; run < Runs(); ++run) {
         Sample sample;
         if (!reference(&sample)) {
-            return false;
+            return Fail(Format("run %d of the reference failed", run + 1));
         }
         series->reference.push_back(sample.totalMs);
         if (!ours(&sample)) {
-            return false;
+            return Fail(Format("run %d of Tavrin failed", run + 1));
         }
         series->ours.push_back(sample);
     }
