@@ -118,26 +118,27 @@ Steps StepsOf(DWORD pid) {
     return steps;
 }
 
-// The emulator's own time in process pid, in milliseconds; -1 when it did
-// not report.
-double EmulatorMsOf(DWORD pid) {
+struct Sample {
+    double totalMs = 0;
+    double emulatorMs = 0;  // -1: the emulator did not report
+    double emulatorCalls = 0;
+    Steps steps;
+};
+
+// The emulator's own time in process pid: its sessions and their time.
+void ReadEmulatorTime(DWORD pid, Sample* sample) {
+    sample->emulatorMs = -1;
     for (const std::string& line : ReadLines(TheFiles().simTiming)) {
         unsigned long linePid = 0;
         long long sessions = 0;
         long long micros = 0;
         if (std::sscanf(line.c_str(), "%lu %lld %lld", &linePid, &sessions, &micros) == 3 &&
             linePid == pid) {
-            return micros / 1000.0;
+            sample->emulatorMs = micros / 1000.0;
+            sample->emulatorCalls = static_cast<double>(sessions);
         }
     }
-    return -1;
 }
-
-struct Sample {
-    double totalMs = 0;
-    double emulatorMs = 0;
-    Steps steps;
-};
 
 // One start ending in the capture program's log line. start returns the
 // process to wait for (its handle; the caller keeps none).
@@ -159,7 +160,7 @@ bool Measure(Start start, Sample* sample) {
         return Fail(Format("process %lu did not start the capture program", pid));
     }
     sample->steps = StepsOf(pid);
-    sample->emulatorMs = EmulatorMsOf(pid);
+    ReadEmulatorTime(pid, sample);
     return true;
 }
 
@@ -234,10 +235,10 @@ double MedianOurShare(const std::vector<Sample>& samples) {
     return Median(values);
 }
 
-double MedianEmulator(const std::vector<Sample>& samples) {
+double MedianOf(const std::vector<Sample>& samples, double Sample::*field) {
     std::vector<double> values;
     for (const Sample& sample : samples) {
-        values.push_back(sample.emulatorMs);
+        values.push_back(sample.*field);
     }
     return Median(values);
 }
@@ -340,12 +341,17 @@ bool RunPressBench() {
               bare + " (press)", pressedRef, "", 0});
     PrintRow({"  our share (emulator's own time taken out)", MedianOurShare(pressed.ours), "ms",
               bare + " (press)", pressedRef, "<= 1.5x", 1.5});
-    PrintRow({"  the emulator's own time in the event process", MedianEmulator(pressed.ours), "ms",
-              bare + " (press)", pressedRef, "", 0});
+    PrintRow({Format("  the emulator's own time in the event process (%.0f calls)",
+                     MedianOf(pressed.ours, &Sample::emulatorCalls)),
+              MedianOf(pressed.ours, &Sample::emulatorMs), "ms", bare + " (press)", pressedRef, "",
+              0});
     PrintRow({"event process alone, scanner unplugged", MedianTotal(unplugged.ours), "ms",
               bare + " (direct)", Median(unplugged.reference), "<= 1.5x", 1.5});
+    double handOverRef = Median(handedOver.reference);
     PrintRow({"hand-over to a resident instance (message 1428)", MedianTotal(handedOver.ours), "ms",
-              bare + " (direct)", Median(handedOver.reference), "<= 1.3x", 1.3});
+              bare + " (direct)", handOverRef, "<= 1.3x", 1.3});
+    PrintRow({"  our share (the event process's emulator time out)",
+              MedianOurShare(handedOver.ours), "ms", bare + " (direct)", handOverRef, "", 0});
 
     PrintSection("2. Where the time goes (TAVRIN_TRACE)");
     PrintSteps("event process alone, emulated Brisko", pressed.ours);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/settings/settings.h"
+#include "frame/step_trace.h"
 #include "app/texts/coded_message.h"
 #include "app/texts/language.h"
 #include "device/event_number.h"
@@ -280,8 +281,10 @@ bool RunEventLaunch(int& eventNumber, int scannerCode) {
     if (!SaveSettings()) {
         return true;
     }
+    TraceStep("save-settings");
     if (!LoadJobsForLaunch()) {
         return false;
     }
+    TraceStep("job-table");
     return LaunchForEvent(eventNumber, scannerCode);
 }

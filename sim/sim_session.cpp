@@ -22,6 +22,78 @@ ParsedScenario& Cache() {
     return cache;
 }
 
+// A file as this process last read or wrote it, with the size and write time
+// it had then. Every writer holds the files mutex and replaces files whole,
+// so while both are unchanged the text is too, and the file is not read
+// again: most calls find the scenario and the state as they left them.
+struct CachedFile {
+    std::string path;
+    ULONGLONG size = 0;
+    FILETIME written = {};
+    std::string text;
+    bool valid = false;
+};
+
+bool StampOf(const std::string& path, ULONGLONG* size, FILETIME* written) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        return false;
+    }
+    *size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    *written = data.ftLastWriteTime;
+    return true;
+}
+
+void Remember(CachedFile* cache, const std::string& path, const std::string& text) {
+    cache->valid = StampOf(path, &cache->size, &cache->written);
+    cache->path = path;
+    cache->text = text;
+}
+
+// The file's text, read only when it is not the cached one; false when the
+// file is missing or unreadable.
+bool ReadThroughCache(CachedFile* cache, const std::string& path, std::string* text) {
+    ULONGLONG size = 0;
+    FILETIME written = {};
+    if (!StampOf(path, &size, &written)) {
+        cache->valid = false;
+        return false;
+    }
+    if (cache->valid && cache->path == path && cache->size == size &&
+        CompareFileTime(&cache->written, &written) == 0) {
+        *text = cache->text;
+        return true;
+    }
+    if (!ReadTextFile(path, text)) {
+        cache->valid = false;
+        return false;
+    }
+    cache->valid = true;
+    cache->path = path;
+    cache->size = size;
+    cache->written = written;
+    cache->text = *text;
+    return true;
+}
+
+CachedFile& ScenarioFile() {
+    static CachedFile file;
+    return file;
+}
+
+// The state file, and the state parsed from its text.
+struct CachedState {
+    CachedFile file;
+    std::string parsedText;
+    SimState state;
+    std::string serialized;
+};
+
+CachedState& StateFile() {
+    static CachedState state;
+    return state;
+}
+
 // Sessions open on this thread: only the outermost one is timed.
 thread_local int t_openSessions = 0;
 volatile LONG64 g_sessions = 0;
@@ -57,7 +129,7 @@ Session::Session() {
         return;
     }
     std::string path = folder_ + "\\" + kScenarioFile;
-    if (!ReadTextFile(path, &scenarioText_)) {
+    if (!ReadThroughCache(&ScenarioFile(), path, &scenarioText_)) {
         scenarioText_.clear();
     }
     ParsedScenario& cache = Cache();
@@ -78,10 +150,18 @@ Session::Session() {
     }
 
     std::string stateText;
-    if (ReadTextFile(folder_ + "\\" + kStateFile, &stateText)) {
-        state_ = SimState::FromIni(IniDocument::Parse(stateText));
+    CachedState& cachedState = StateFile();
+    if (ReadThroughCache(&cachedState.file, folder_ + "\\" + kStateFile, &stateText)) {
+        if (stateText != cachedState.parsedText) {
+            cachedState.state = SimState::FromIni(IniDocument::Parse(stateText));
+            cachedState.serialized = cachedState.state.ToIni().Serialize();
+            cachedState.parsedText = stateText;
+        }
+        state_ = cachedState.state;
+        stateText_ = cachedState.serialized;
+    } else {
+        stateText_ = state_.ToIni().Serialize();
     }
-    stateText_ = state_.ToIni().Serialize();
     ok_ = true;
 
     // A scenario with errors is reported once in the capture, whichever
@@ -144,6 +224,7 @@ bool Session::Commit() {
         std::string path = folder_ + "\\" + kScenarioFile;
         written = WriteTextFile(path, text);
         if (written) {
+            Remember(&ScenarioFile(), path, text);
             SyncRegistry(scenario_);
             ParsedScenario& cache = Cache();
             cache.path = path;
@@ -156,7 +237,14 @@ bool Session::Commit() {
     }
     std::string stateText = state_.ToIni().Serialize();
     if (stateText != stateText_) {
-        written = WriteTextFile(folder_ + "\\" + kStateFile, stateText) && written;
+        std::string path = folder_ + "\\" + kStateFile;
+        if (WriteTextFile(path, stateText)) {
+            // The text is kept; the next session parses it as it would
+            // have parsed the file.
+            Remember(&StateFile().file, path, stateText);
+        } else {
+            written = false;
+        }
     }
     return written;
 }
