@@ -88,7 +88,11 @@ def program_facts(path):
 def check_payload(package, arch, version, source_dir, expect):
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run(["msiextract", "-C", folder, package], check=True, capture_output=True)
-        root = os.path.join(folder, "Orlentex", "Tavrin")
+        # msiextract names some standard folders and not others: find ours.
+        root = next((path for path, _, names in os.walk(folder) if "Tavrin.exe" in names), None)
+        if root is None or not root.replace(os.sep, "/").endswith("Orlentex/Tavrin"):
+            expect("folder of the extracted Tavrin.exe", root, ".../Orlentex/Tavrin")
+            return
         for name in PROGRAMS:
             machine, file_version = program_facts(os.path.join(root, name))
             expect(f"machine of {name}", hex(machine), hex(MACHINES[arch]))
