@@ -42,6 +42,7 @@ constexpr char kStillImageLibrary[] = "sti.dll";
 constexpr char kCreateInstanceName[] = "StiCreateInstance";
 using CreateInstanceFn = HRESULT(WINAPI*)(HINSTANCE, DWORD, IStillImageW**, IUnknown*);
 
+// Frees a loaded library at scope exit.
 class ModuleOwner {
 public:
     explicit ModuleOwner(HMODULE module) : m_module(module) {}
