@@ -2,7 +2,8 @@
 # Runs the tool: installs what is missing, builds, installs Tavrin.exe with its
 # language files and the scanner emulator into a Wine prefix, starts the
 # resident program on an emulated scanner in a virtual desktop and saves a
-# screenshot of its window and tray icon to build/win64/screenshots/run.png.
+# screenshot of its window and tray icon to build/win64/screenshots/run.png,
+# and a picture of what the emulated scanner's panel received to panel.png.
 # Pass "stop" to end the demo session.
 set -eu
 cd "$(dirname "$0")"
@@ -13,7 +14,7 @@ if [ "${1:-}" = stop ]; then
 fi
 tools/install-deps
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target Tavrin sti simctl
+cmake --build --preset win64 --target Tavrin sti simctl panelview
 tools/wine/session start $build
 . $build/wine.env
 program="$WINEPREFIX/drive_c/Program Files/Orlentex/Tavrin"
@@ -32,5 +33,9 @@ done
 sleep 1
 mkdir -p $build/screenshots
 DISPLAY=$DISPLAY import -window root $build/screenshots/run.png
+# The start-up push has reached the scanner before the window showed.
+tools/wine/run $build $build/bin/panelview.exe received 'C:\ProgramData\TavrinSim\panel\brisko' \
+  "Z:${PWD//\//\\}\\$build/screenshots/panel.png" </dev/null
 echo "Tavrin is running on display $DISPLAY; screenshot: $build/screenshots/run.png"
+echo "What the scanner's panel received: $build/screenshots/panel.png"
 echo "End it with: ./run.sh stop"

@@ -9,6 +9,7 @@
 #include "app/texts/coded_message.h"
 #include "app/texts/language.h"
 #include "device/transport.h"
+#include "jobs/settings_push.h"
 #include "panel/identify_model.h"
 #include "panel/model_types.h"
 #include "panel/panel_messages.h"
@@ -172,7 +173,14 @@ BOOL CTavrinApp::InitInstance() {
         LaunchButtonEvent();
         return FALSE;
     }
-    if (!SaveSettings()) {
+    // The scanner forgot its panel when it was switched off: bring it up to
+    // date, with a blank job list when the settings could not be saved.
+    bool saved = SaveSettings();
+    if (dialog.m_identifiedAtStart) {
+        uint32_t status = 0;
+        PushSettingsToScanner(saved ? kPushAll : kPushMessages, &status);
+    }
+    if (!saved) {
         return FALSE;
     }
     if (!CreateStartupShortcut()) {

@@ -10,7 +10,8 @@ namespace {
 
 // The order in which the product id is tried: "Velonix" before "Veloview"
 // before "Brisko", each case-insensitively over the name's length.
-constexpr IdentityName kModelOrder[] = {{"Velonix", 21}, {"Veloview", 22}, {"Brisko", 11}};
+const IdentityName* const kModelOrder[] = {&kIdentityNames[1], &kIdentityNames[2],
+                                           &kIdentityNames[0]};
 
 void CopyField(char* out, const uint8_t* field, size_t width) {
     memcpy(out, field, width);
@@ -29,9 +30,9 @@ void InstallScannerPatterns() {
 }
 
 ModelType ModelOfProduct(const char* productId) {
-    for (const IdentityName& name : kModelOrder) {
-        if (_strnicmp(productId, name.prefix, strlen(name.prefix)) == 0) {
-            return name.model;
+    for (const IdentityName* name : kModelOrder) {
+        if (_strnicmp(productId, name->prefix, strlen(name->prefix)) == 0) {
+            return name->model;
         }
     }
     return 0;

@@ -1,12 +1,13 @@
 #include "panel/product_names.h"
 
+#include <cstdio>
 #include <cstring>
 
 const IdentityName kIdentityNames[kIdentityNameCount + 1] = {
-    {"Brisko", 11},
-    {"Velonix", 21},
-    {"Veloview", 22},
-    {"", 0},
+    {"Brisko", 11, 0x0011},
+    {"Velonix", 21, 0x0021},
+    {"Veloview", 22, 0x0022},
+    {"", 0, 0},
 };
 
 const InquiryPattern kScannerInquiryPatterns[kIdentityNameCount] = {
@@ -47,6 +48,23 @@ bool IsExcludedProduct(const char* productId) {
 bool IsShortReplyProduct(const char* productId) {
     for (const char* prefix : kShortReplyProducts) {
         if (ProductBeginsWith(productId, prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsScannerUsbPath(const char* devicePath) {
+    // "\\?\USB#Vid_" + 4 digits + "&Pid_" + 4 digits
+    constexpr size_t kPrefixChars = 25;
+    if (strnlen(devicePath, kPrefixChars) < kPrefixChars) {
+        return false;
+    }
+    for (const IdentityName* name = kIdentityNames; name->prefix[0]; ++name) {
+        char prefix[kPrefixChars + 1];
+        snprintf(prefix, sizeof(prefix), "\\\\?\\USB#Vid_%04X&Pid_%04X", kScannerUsbVendorId,
+                 name->usbProductId);
+        if (_strnicmp(devicePath, prefix, kPrefixChars) == 0) {
             return true;
         }
     }

@@ -4,15 +4,21 @@
 // listed, and which answer the short vendor page.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "device/scsi_request.h"
 #include "panel/model_types.h"
 
-// A product-name prefix and the model type it identifies.
+// A product-name prefix, the model type it identifies and the product
+// identifier of its USB device.
 struct IdentityName {
     const char* prefix;
     ModelType model;
+    uint16_t usbProductId;
 };
+
+// The USB vendor identifier the family's scanners share.
+constexpr uint16_t kScannerUsbVendorId = 0x0B7F;
 
 constexpr size_t kIdentityNameCount = 3;
 // "Brisko", "Velonix", "Veloview", then an empty name that ends the table.
@@ -69,3 +75,8 @@ bool ProductBeginsWith(const char* productId, const char* prefix);
 const IdentityName* IdentityOf(const char* productId);
 bool IsExcludedProduct(const char* productId);
 bool IsShortReplyProduct(const char* productId);
+
+// Does a device interface path begin with "\\?\USB#Vid_vvvv&Pid_pppp" of one
+// of the identity names' scanners? Case-insensitive, over those 25
+// characters.
+bool IsScannerUsbPath(const char* devicePath);

@@ -8,6 +8,7 @@
 #include "app/tavrin_app.h"
 #include "app/texts/coded_message.h"
 #include "app/texts/language.h"
+#include "jobs/settings_push.h"
 #include "panel/model_types.h"
 #include "res/resource.h"
 #include "ui/about_dialog.h"
@@ -50,6 +51,13 @@ LRESULT OnButtonEvent(HWND dialog) {
 
 }  // namespace
 
+void PushChangedSettings() {
+    if (PassesPanelModelTest(CurrentModelType())) {
+        uint32_t status = 0;
+        PushSettingsToScanner(kPushJobs, &status);
+    }
+}
+
 CTavrinDlg::CTavrinDlg()
     : CDialog(IDD_TAVRIN_DIALOG),
       m_hIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
@@ -80,7 +88,10 @@ BOOL CTavrinDlg::OnInitDialog() {
     AddTrayIcon();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     m_hidden = TheApp().m_runMode == kRunHidden ? 1 : 0;
-    // Device notifications and the identification retry timer join here.
+    RegisterForDeviceChanges();
+    if (m_identifiedAtStart == 0) {
+        StartRetryTimer();
+    }
     return TRUE;
 }
 
@@ -118,7 +129,7 @@ void CTavrinDlg::OnOk() {
         ClearMessageShown();
         return;
     }
-    // The settings push to panel models joins here.
+    PushChangedSettings();
     if (!AddTrayIcon()) {
         ShowSystemError("1002");
         ClearMessageShown();
@@ -256,9 +267,11 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         case kMsgNothing1392:
         case kMsgNothing1395:
             return true;
-        case kMsgPushJobs:
-            // The settings push joins here.
+        case kMsgPushJobs: {
+            uint32_t status = 0;
+            PushSettingsToScanner(kPushJobs, &status);
             return true;
+        }
         case kMsgReloadTexts:
             LoadTexts();
             *result = 1;
@@ -274,6 +287,14 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             return true;
         case kMsgExit:
             OnCancel();
+            return true;
+        case WM_DEVICECHANGE:
+            return OnDeviceChange(wParam, lParam, result);
+        case WM_POWERBROADCAST:
+            OnPowerBroadcast(wParam);
+            return true;
+        case WM_TIMER:
+            OnRetryTimer();
             return true;
         case WM_DESTROY:
             g_settingsWindow = nullptr;

@@ -22,6 +22,7 @@ public:
     int m_hidden = 1;  // while 1 the window cannot become visible
     UINT_PTR m_retryTimer = 0;
     int m_identifiedAtStart = 0;
+    bool m_resumeHandled = false;  // the panel was refreshed for this wake
 
 protected:
     BOOL OnInitDialog() override;
@@ -45,7 +46,19 @@ private:
     bool ReloadSettingsForClick(const char* detailCode);
     void ShowTrayMenu();
     void OnModeCommand(WORD mode);
+
+    // Scanner arrival, resume and the retry timer (device_watch.cpp).
+    void RegisterForDeviceChanges();
+    void StartRetryTimer();
+    void StopRetryTimer();
+    bool OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result);
+    void OnPowerBroadcast(WPARAM event);
+    void OnRetryTimer();
 };
+
+// The settings push after a change the user made, for scanners whose panel
+// the program drives.
+void PushChangedSettings();
 
 // The tray icon's popup menu: mode items grayed while the window is visible,
 // otherwise the current mode checked. The caller destroys it.

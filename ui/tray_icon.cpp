@@ -147,5 +147,5 @@ void CTavrinDlg::OnModeCommand(WORD mode) {
         ShowSystemError("1007");
         ClearMessageShown();
     }
-    // The settings push to panel models joins here.
+    PushChangedSettings();
 }

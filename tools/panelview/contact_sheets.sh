@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # contact_sheets.sh BUILD_DIR: draws the panel image store for model types 11,
-# 13 and 20 in English and Simplified Chinese, and sample lines in Japanese,
-# Korean, Cyrillic and Turkish, into BUILD_DIR/artifacts/panel/*.png.
+# 13 and 20 in English and Simplified Chinese, sample lines in Japanese,
+# Korean, Cyrillic and Turkish, and what an emulated scanner received from a
+# push of the English (model type 11) and Chinese (model type 20) job lists,
+# into BUILD_DIR/artifacts/panel/*.png.
 # Needs the build's Wine session (tools/wine/session start BUILD_DIR).
 set -eu
 build=$(cd "$1" && pwd)
@@ -36,6 +38,21 @@ for model in 11 13 20; do
   sheet en_US.UTF-8 ResENG.ini jobs-en.ini $model store-en-model$model
   sheet zh_CN.UTF-8 ResCHS.ini jobs-zh.ini $model store-zh-model$model
 done
+
+# Pushed to an emulated scanner of our own, then drawn from its panel memory.
+sim=$work/sim
+rm -rf "$sim"
+mkdir -p "$sim"
+TAVRIN_SIM_DIR=$(windows_path "$sim")
+export TAVRIN_SIM_DIR
+"$run" "$build" "$build/bin/simctl.exe" scenario "$(windows_path "$source/sim/example-scenario.ini")"
+received() { # locale language jobs model name
+  viewer_in "$1" push "$(windows_path "$work/$2")" "$4" "$(windows_path "$work/$3")"
+  viewer_in "$1" received "$(windows_path "$sim/panel/brisko")" "$(windows_path "$out/$5.png")"
+}
+received en_US.UTF-8 ResENG.ini jobs-en.ini 11 received-en-model11
+received zh_CN.UTF-8 ResCHS.ini jobs-zh.ini 20 received-zh-model20
+"$run" "$build" "$build/bin/simctl.exe" reset >/dev/null
 
 parts=()
 for entry in ja:ja_JP:CP932 ko:ko_KR:CP949 ru:ru_RU:CP1251 tr:tr_TR:CP1254; do

@@ -7,6 +7,11 @@
 //   panelview lines LINES_FILE OUTPUT.png
 //       each line of a text file drawn as a job line of model types 20
 //       (104 x 13, built-in glyphs) and 11 (128 x 16, system font)
+//   panelview push LANGUAGE_FILE MODEL_TYPE JOB_FILE
+//       draws the store as "store" does and uploads it to the first emulated
+//       scanner as a scanner of that model type would get it
+//   panelview received PANEL_FOLDER OUTPUT.png
+//       what a scanner received, from the emulator's panel memory
 //
 // Texts are read in the process's ANSI code page and drawn for its user
 // language: under Wine, start it with LC_ALL set.
@@ -25,7 +30,10 @@
 #include "jobs/job_table.h"
 #include "panel/model_types.h"
 #include "panel/panel_messages.h"
+#include "panel/identify_model.h"
 #include "panel/panel_renderer.h"
+#include "panel/panel_upload.h"
+#include "tools/panelview/received.h"
 #include "tools/panelview/sheet.h"
 
 namespace {
@@ -186,8 +194,8 @@ bool Save(const Sheet& sheet, const Layout& layout, const std::string& output) {
     return true;
 }
 
-int DrawStore(const std::string& languageFile, ModelType model, const std::string& jobFile,
-              const std::string& output) {
+// Draws the messages and the job list for a model; 0 on success.
+int DrawForModel(const std::string& languageFile, ModelType model, const std::string& jobFile) {
     if (!PathCopy(Language().languageFile, languageFile.c_str()) ||
         !PathCopy(Settings().jobFile, jobFile.c_str())) {
         std::fprintf(stderr, "panelview: path too long\n");
@@ -200,6 +208,14 @@ int DrawStore(const std::string& languageFile, ModelType model, const std::strin
     if (!RenderMessageCells() || !RenderJobCells(Jobs().table)) {
         std::fprintf(stderr, "panelview: drawing failed\n");
         return 1;
+    }
+    return 0;
+}
+
+int DrawStore(const std::string& languageFile, ModelType model, const std::string& jobFile,
+              const std::string& output) {
+    if (int result = DrawForModel(languageFile, model, jobFile)) {
+        return result;
     }
     Sheet sheet(kSheetWidth, 5200);
     if (!sheet.ok()) {
@@ -265,10 +281,36 @@ int DrawLines(const std::string& linesFile, const std::string& output) {
     return Save(sheet, layout, output) ? 0 : 1;
 }
 
+// The identification opens the scanner; the model type is then the one asked
+// for, so that models the identification does not name can be shown too.
+int Push(const std::string& languageFile, ModelType model, const std::string& jobFile) {
+    ModelType identified = 0;
+    if (!IdentifyModel(&identified)) {
+        std::fprintf(stderr, "panelview: no emulated scanner answers\n");
+        return 1;
+    }
+    Settings().record.Setting = kOnePush;
+    if (int result = DrawForModel(languageFile, model, jobFile)) {
+        return result;
+    }
+    uint32_t status = 0;
+    PanelClass panel = PanelClassOf(model);
+    bool sent = panel == kPanelText ? UploadTextPanelData(&status)
+                                    : UploadPanelData(panel != kPanelDrawnOnly, &status);
+    if (!sent) {
+        std::fprintf(stderr, "panelview: the upload failed (status %08X)\n",
+                     static_cast<unsigned>(status));
+        return 1;
+    }
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: panelview store LANGUAGE_FILE MODEL_TYPE JOB_FILE OUTPUT.png\n"
-                 "       panelview lines LINES_FILE OUTPUT.png\n");
+                 "       panelview lines LINES_FILE OUTPUT.png\n"
+                 "       panelview push LANGUAGE_FILE MODEL_TYPE JOB_FILE\n"
+                 "       panelview received PANEL_FOLDER OUTPUT.png\n");
     return 2;
 }
 
@@ -283,6 +325,12 @@ int main(int argc, char** argv) {
     }
     if (mode == "lines" && argc == 4) {
         return DrawLines(argv[2], argv[3]);
+    }
+    if (mode == "push" && argc == 5) {
+        return Push(argv[2], std::atoi(argv[3]), argv[4]);
+    }
+    if (mode == "received" && argc == 4) {
+        return DrawReceived(argv[2], argv[3]);
     }
     return Usage();
 }

@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "app/messages.h"
@@ -395,6 +396,69 @@ std::string SaveDesktopScreenshot(const std::string& name) {
         return stable;
     });
     return done ? path : "";
+}
+
+DebugOutput::DebugOutput() {
+    InitializeCriticalSection(&m_lock);
+    constexpr DWORD kBufferBytes = 4096;  // the process id, then the string
+    m_bufferReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY");
+    m_dataReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY");
+    m_mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBufferBytes,
+                                   "DBWIN_BUFFER");
+    if (m_mapping) {
+        m_view = static_cast<const char*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
+    }
+    m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (m_bufferReady && m_dataReady && m_view && m_stop) {
+        m_thread = CreateThread(nullptr, 0, Collect, this, 0, nullptr);
+    }
+}
+
+DebugOutput::~DebugOutput() {
+    if (m_thread) {
+        SetEvent(m_stop);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+    }
+    if (m_view) {
+        UnmapViewOfFile(m_view);
+    }
+    for (HANDLE handle : {m_mapping, m_dataReady, m_bufferReady, m_stop}) {
+        if (handle) {
+            CloseHandle(handle);
+        }
+    }
+    DeleteCriticalSection(&m_lock);
+}
+
+DWORD WINAPI DebugOutput::Collect(LPVOID self) {
+    auto* output = static_cast<DebugOutput*>(self);
+    HANDLE waits[] = {output->m_dataReady, output->m_stop};
+    for (;;) {
+        SetEvent(output->m_bufferReady);
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            return 0;
+        }
+        DWORD pid = 0;
+        memcpy(&pid, output->m_view, sizeof(pid));
+        std::string text(output->m_view + sizeof(pid),
+                         strnlen(output->m_view + sizeof(pid), 4096 - sizeof(pid)));
+        EnterCriticalSection(&output->m_lock);
+        output->m_lines.emplace_back(pid, text);
+        LeaveCriticalSection(&output->m_lock);
+    }
+}
+
+std::vector<std::string> DebugOutput::Lines(DWORD pid) {
+    std::vector<std::string> lines;
+    EnterCriticalSection(&m_lock);
+    for (const auto& [from, text] : m_lines) {
+        if (!pid || from == pid) {
+            lines.push_back(text);
+        }
+    }
+    LeaveCriticalSection(&m_lock);
+    return lines;
 }
 
 }  // namespace e2e

@@ -105,6 +105,33 @@ std::string SaveDesktopScreenshot(const std::string& name);
 // name, with the test's locale appended when it runs under one.
 std::string ScreenshotName(const std::string& name);
 
+// Collects what processes write to the debugger output while it lives, the
+// way a debug viewer does: through the system's shared debug buffer, which a
+// process without a debugger writes to.
+class DebugOutput {
+public:
+    DebugOutput();
+    ~DebugOutput();
+    DebugOutput(const DebugOutput&) = delete;
+    DebugOutput& operator=(const DebugOutput&) = delete;
+
+    bool ok() const { return m_thread != nullptr; }
+    // The strings written so far by process pid (any when 0), in order.
+    std::vector<std::string> Lines(DWORD pid = 0);
+
+private:
+    static DWORD WINAPI Collect(LPVOID self);
+
+    HANDLE m_bufferReady = nullptr;
+    HANDLE m_dataReady = nullptr;
+    HANDLE m_mapping = nullptr;
+    const char* m_view = nullptr;
+    HANDLE m_stop = nullptr;
+    HANDLE m_thread = nullptr;
+    CRITICAL_SECTION m_lock;
+    std::vector<std::pair<DWORD, std::string>> m_lines;
+};
+
 // The build's output folder (Tavrin.exe, sti.dll, tools) and the source tree,
 // as Windows paths.
 std::string BinaryDir();

@@ -1,0 +1,246 @@
+#include "panel/panel_upload.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/settings/settings.h"
+#include "device/transport.h"
+#include "jobs/job_table.h"
+#include "panel/model_types.h"
+#include "panel/panel_renderer.h"
+#include "panel/scanner_link.h"
+
+namespace {
+
+// Holds the current device for one upload and releases it on every path.
+class ScannerHold {
+public:
+    ScannerHold() : m_result(TransportLock()) {}
+    ~ScannerHold() {
+        if (held()) {
+            TransportUnlock();
+        }
+    }
+    ScannerHold(const ScannerHold&) = delete;
+    ScannerHold& operator=(const ScannerHold&) = delete;
+
+    bool held() const { return m_result == kLockHeld; }
+    uint32_t status() const {
+        if (held()) {
+            return kUploadHeld;
+        }
+        return m_result == kLockRefused ? kUploadHoldRefused : kUploadNotHeld;
+    }
+
+private:
+    uint32_t m_result;
+};
+
+struct LanguageCode {
+    WORD primary;
+    WORD sublanguageBits;  // identifier AND FC00h, or kAnySublanguage
+    uint8_t code;
+};
+constexpr WORD kAnySublanguage = 0xFFFF;
+constexpr WORD kSublanguageMask = 0xFC00;
+
+// The scanner's own numbering of the languages it can show; 10 is not used.
+constexpr LanguageCode kLanguageCodes[] = {
+    {LANG_GERMAN, kAnySublanguage, 1},  {LANG_FRENCH, kAnySublanguage, 2},
+    {LANG_SPANISH, kAnySublanguage, 3}, {LANG_ITALIAN, kAnySublanguage, 4},
+    {LANG_RUSSIAN, kAnySublanguage, 5}, {LANG_PORTUGUESE, 0x0400, 6},
+    {LANG_TURKISH, kAnySublanguage, 7}, {LANG_KOREAN, kAnySublanguage, 8},
+    {LANG_CHINESE, 0x0800, 9},          {LANG_JAPANESE, kAnySublanguage, 11},
+};
+
+// One text into its 64-byte field: UTF-16LE, the first 32 code units.
+void PutText(const std::string& text, uint8_t* field) {
+    memset(field, 0, upload::kTextFieldBytes);
+    if (text.empty()) {
+        return;
+    }
+    int length = static_cast<int>(text.size());
+    int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), length, nullptr, 0);
+    if (units <= 0) {
+        return;
+    }
+    std::vector<WCHAR> wide(units);
+    MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), length, wide.data(), units);
+    size_t kept = std::min(static_cast<size_t>(units), upload::kTextFieldUnits);
+    for (size_t i = 0; i < kept; ++i) {
+        field[2 * i] = static_cast<uint8_t>(wide[i]);
+        field[2 * i + 1] = static_cast<uint8_t>(wide[i] >> 8);
+    }
+}
+
+void PackImage(const PanelImage& image, size_t bytesPerImage, uint8_t* out) {
+    if (bytesPerImage == upload::kFormatABytesPerImage) {
+        memcpy(out, image.bytes, kPanelImageBytes);
+        return;
+    }
+    for (size_t row = 0; row < upload::kFormatBRows; ++row) {
+        memcpy(out + row * upload::kFormatBRowBytes, image.bytes + row * kPanelRowBytes,
+               upload::kFormatBRowBytes);
+    }
+}
+
+const upload::ImageFormat* ImageFormatOf(int modelType) {
+    switch (modelType) {
+        case 11:
+            return &upload::kFormatA;
+        case 13:
+        case 14:
+            return &upload::kFormatB;
+        case 20:
+            return &upload::kFormatBDogEars;
+        default:
+            return nullptr;
+    }
+}
+
+// The packed images in their parts; at the first part the scanner does not
+// take, the write recovery follows and the rest is not sent.
+bool SendImageUpload(ScannerCommand& command) {
+    static_assert(upload::kMaxImageUploadBytes < 64 * 1024, "the upload fits the stack");
+    uint8_t buffer[upload::kMaxImageUploadBytes] = {};
+    const upload::ImageFormat* format = PackPanelImages(CurrentModelType(), buffer);
+    if (!format) {
+        return false;
+    }
+    const uint8_t* part = buffer;
+    for (int i = 0; i < upload::kMaxParts && format->partBytes[i] != 0; ++i) {
+        if (command.WriteLcdImagePart(static_cast<uint8_t>(i + 1), part, format->partBytes[i]) !=
+            kCommandOk) {
+            command.SendWriteRecovery();
+            return false;
+        }
+        part += format->partBytes[i];
+    }
+    return true;
+}
+
+void SendExtraImages(ScannerCommand& command) {
+    uint8_t block[cdb::kLcdExtraImagesBytes];
+    const PanelImageStore& store = ImageStore();
+    uint8_t* out = block;
+    for (uint16_t image : upload::kExtraImageOrder) {
+        memcpy(out, store.images[image].bytes, kPanelImageBytes);
+        out += kPanelImageBytes;
+    }
+    command.WriteLcdExtraImages(block);
+}
+
+// The job map and the button-mode flag that end both uploads; false when the
+// button-mode write failed.
+bool SendJobMapAndButtonMode(ScannerCommand& command) {
+    WORD buttonMode = Settings().record.Setting;
+    upload::JobMap map = BuildJobMap(Jobs().table, buttonMode);
+    command.WriteJobMap(map.data());
+    upload::ButtonModeFlag flag = BuildButtonModeFlag(buttonMode);
+    return command.WriteButtonMode(flag.data()) == kCommandOk;
+}
+
+bool IsTextPageModel(int modelType) {
+    return modelType >= 28 && modelType <= 32;
+}
+
+}  // namespace
+
+const upload::ImageFormat* PackPanelImages(int modelType, uint8_t* out) {
+    const upload::ImageFormat* format = ImageFormatOf(modelType);
+    if (!format) {
+        return nullptr;
+    }
+    const PanelImageStore& store = ImageStore();
+    for (size_t i = 0; i < format->imageCount; ++i) {
+        PackImage(store.images[format->order[i]], format->bytesPerImage,
+                  out + i * format->bytesPerImage);
+    }
+    return format;
+}
+
+upload::JobMap BuildJobMap(const JobTable& table, WORD buttonMode) {
+    upload::JobMap map{};
+    if (buttonMode == kNotUsed) {
+        return map;
+    }
+    for (int g = 0; g < kJobGroups; ++g) {
+        bool anyJob = false;
+        for (int i = 0; i < kJobsPerGroup; ++i) {
+            if (table.groups[g].jobState[i] != kJobDisabled) {
+                upload::SetJobMapBit(map, g, i);
+                anyJob = true;
+            }
+        }
+        if (anyJob) {
+            upload::SetJobMapBit(map, g, upload::kJobMapAnyJobBit);
+        }
+    }
+    return map;
+}
+
+upload::ButtonModeFlag BuildButtonModeFlag(WORD buttonMode) {
+    upload::ButtonModeFlag flag{};
+    flag[upload::kButtonModeFlagAt] = buttonMode == kTouchFree ? 0 : 1;
+    return flag;
+}
+
+uint8_t PanelLanguageCodeOf(LANGID userLanguage) {
+    for (const LanguageCode& entry : kLanguageCodes) {
+        if (PRIMARYLANGID(userLanguage) != entry.primary) {
+            continue;
+        }
+        if (entry.sublanguageBits == kAnySublanguage ||
+            (userLanguage & kSublanguageMask) == entry.sublanguageBits) {
+            return entry.code;
+        }
+    }
+    return 0;
+}
+
+void BuildTextPage(const JobTable& table, LANGID userLanguage, upload::TextPage* page) {
+    page->fill(0);
+    (*page)[upload::kTextPageLanguageAt] = PanelLanguageCodeOf(userLanguage);
+    for (int g = 0; g < kJobGroups; ++g) {
+        const JobGroup& group = table.groups[g];
+        PutText(group.groupText, page->data() + upload::TextPageGroupAt(g));
+        for (int k = 0; k < kJobsPerGroup; ++k) {
+            PutText(group.jobText[k], page->data() + upload::TextPageJobAt(g, k));
+        }
+    }
+}
+
+bool UploadPanelData(bool includeImages, uint32_t* status) {
+    ScannerHold hold;
+    *status = hold.status();
+    if (!hold.held()) {
+        return false;
+    }
+    ScannerCommand& command = TheScannerLink().command;
+    if (includeImages) {
+        if (!SendImageUpload(command)) {
+            return false;
+        }
+        if (CurrentModelType() == 11) {
+            SendExtraImages(command);
+        }
+    }
+    return SendJobMapAndButtonMode(command);
+}
+
+bool UploadTextPanelData(uint32_t* status) {
+    ScannerHold hold;
+    *status = hold.status();
+    if (!hold.held() || !IsTextPageModel(CurrentModelType())) {
+        return false;
+    }
+    ScannerCommand& command = TheScannerLink().command;
+    upload::TextPage page;
+    BuildTextPage(Jobs().table, GetUserDefaultLangID(), &page);
+    if (command.WriteLcdTextPage(page.data()) != kCommandOk) {
+        command.SendWriteRecovery();
+        return false;
+    }
+    return SendJobMapAndButtonMode(command);
+}

@@ -1,0 +1,400 @@
+// The scanner's panel kept up to date by the real program on the emulated
+// scanner: the push at start-up, after every settings change, on arrival,
+// on resume and from the retry timer, checked in the scanner's panel memory
+// and in the emulator's capture; and a button press that reaches the
+// resident program through its event monitor.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "sim/sim_control.h"
+#include "tests/e2e/driver/e2e_driver.h"
+#include "tools/recorder/recorder_log.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr DWORD kWaitMs = 20000;
+constexpr char kTitle[] = "Tavrin Panel";
+constexpr char kBrisko[] = "brisko";
+constexpr char kRetryLine[] = "GetMachineID() retry\n";
+
+// Format A (model type 11): 19 message images, then the group and job lines
+// of each group, 256 bytes each.
+size_t FormatALineAt(int group, int line) {
+    return 256 * (19 + 11 * group + line);
+}
+
+bool IsBlank(const sim::Bytes& bytes, size_t at, size_t length) {
+    return std::all_of(bytes.begin() + at, bytes.begin() + at + length,
+                       [](uint8_t byte) { return byte == 0; });
+}
+
+sim::Bytes Slice(const sim::Bytes& bytes, size_t at, size_t length) {
+    return sim::Bytes(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + length));
+}
+
+sim::Bytes JobMapOfSampleJobs() {
+    sim::Bytes map(20, 0);
+    map[0] = 0x82;  // group 1: a job, job 10
+    map[1] = 0x01;  // job 1
+    return map;
+}
+
+template <typename Predicate>
+bool WaitUntil(DWORD timeoutMs, Predicate done) {
+    for (DWORD waited = 0;; waited += 50) {
+        if (done()) {
+            return true;
+        }
+        if (waited >= timeoutMs) {
+            return false;
+        }
+        Sleep(50);
+    }
+}
+
+class PanelPushTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH] = "";
+        GetTempPathA(sizeof(temp), temp);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_root = std::string(temp) + "tavrin-push-e2e\\" + test->name();
+        RemoveTree(m_root);
+        ASSERT_EQ(0, SHCreateDirectoryExA(nullptr, m_root.c_str(), nullptr));
+        // The programs started below inherit the emulator's folder.
+        ASSERT_TRUE(SetEnvironmentVariableA("TAVRIN_SIM_DIR", (m_root + "\\sim").c_str()));
+        ASSERT_TRUE(sim::control::Reset());
+        ResetMachine();
+        ASSERT_TRUE(InstallProgram()) << "could not install Tavrin.exe into " << ProgramFolder();
+        ASSERT_TRUE(FileExists(ProgramFolder() + "\\sti.dll")) << "the emulator is not installed";
+        ASSERT_EQ(0, SHCreateDirectoryExA(nullptr, SettingsFolder().c_str(), nullptr));
+        WriteSampleJobs();
+    }
+
+    void TearDown() override {
+        if (m_resident.Running() && m_window) {
+            SendMessageA(m_window, kMsgExit, 0, 0);
+            DWORD code = 99;
+            EXPECT_TRUE(m_resident.WaitForExit(kWaitMs, &code));
+            EXPECT_EQ(0u, code);
+        }
+        ResetMachine();
+        sim::control::Reset();
+        SetEnvironmentVariableA(recorder::kLogVariable, nullptr);
+        RemoveTree(m_root);
+    }
+
+    // Group 1 with jobs 1 and 10, group 2 named but empty.
+    static void WriteSampleJobs() {
+        std::string jobs = SettingsFolder() + "\\ScanButton.ini";
+        ASSERT_TRUE(WriteIni(jobs, "LCD Group", "G1", "Invoices"));
+        ASSERT_TRUE(WriteIni(jobs, "LCD Group", "G2", "Contracts"));
+        ASSERT_TRUE(WriteIni(jobs, "LCD Job", "G1-1", "Colour A4"));
+        ASSERT_TRUE(WriteIni(jobs, "LCD Job", "G1-10", "Tenth job"));
+        ASSERT_TRUE(WriteIni(jobs, "LCD Enable", "G1-1", "1"));
+        ASSERT_TRUE(WriteIni(jobs, "LCD Enable", "G1-10", "1"));
+        ASSERT_TRUE(WriteIni(ConfigFile(), "AppData", "Setting", "1"));
+    }
+
+    // A scanner of the family as its driver installs it: the model's name as
+    // driver description, its USB identifiers in the interface path.
+    static sim::DeviceConfig Scanner(const std::string& id, const std::string& product,
+                                     uint16_t usbProductId) {
+        sim::DeviceConfig device;
+        device.id = id;
+        device.product = product;
+        device.deviceDescription = product.substr(0, product.find(' '));
+        device.usbVendorId = 0x0B7F;
+        device.usbProductId = usbProductId;
+        return device;
+    }
+
+    static void Install(const std::vector<sim::DeviceConfig>& devices) {
+        sim::Scenario scenario;
+        scenario.devices = devices;
+        std::string error;
+        ASSERT_TRUE(sim::control::WriteScenario(scenario, &error)) << error;
+        ASSERT_TRUE(sim::control::ClearCapture());
+    }
+    static void InstallBrisko() { Install({Scanner(kBrisko, "Brisko 2100", 0x0011)}); }
+
+    void StartResident(const std::string& arguments = "/HideUI") {
+        ASSERT_TRUE(StartTavrin(m_resident, arguments));
+        m_window = WaitForWindow(kTitle, kWaitMs, m_resident.Id());
+        ASSERT_NE(m_window, nullptr) << "the resident program did not come up" << CaptureText();
+        SettleModalDialog(m_window);
+    }
+
+    static std::string CaptureText() {
+        std::string text;
+        sim::control::ReadCaptureText(&text);
+        return "\ncapture:\n" + text;
+    }
+
+    static sim::control::PanelState Panel(const std::string& device = kBrisko) {
+        sim::control::PanelState panel;
+        std::string error;
+        EXPECT_TRUE(sim::control::ReadPanel(device, &panel, &error)) << error;
+        return panel;
+    }
+
+    // The writes (E1h) the scanner received since the capture was cleared,
+    // as their data codes ("b5", "b9", ...).
+    static std::vector<std::string> Writes(const std::string& device = kBrisko) {
+        std::vector<sim::CaptureEntry> entries;
+        sim::control::ReadCapture(&entries, false);
+        std::vector<std::string> writes;
+        for (const sim::CaptureEntry& entry : sim::control::EntriesOf(entries, "scsi", device)) {
+            std::string cdb = entry.Field("cdb");
+            if (cdb.compare(0, 2, "e1") == 0) {
+                writes.push_back(cdb.substr(4, 2));
+            }
+        }
+        return writes;
+    }
+    // Pushes end with the button-mode flag: how many arrived.
+    static size_t Pushes(const std::string& device = kBrisko) {
+        std::vector<std::string> writes = Writes(device);
+        return std::count(writes.begin(), writes.end(), "bb");
+    }
+    static bool WaitForPushes(size_t count, DWORD timeoutMs = kWaitMs) {
+        return WaitUntil(timeoutMs, [count] { return Pushes() >= count; });
+    }
+    // Nothing more arrives within a while.
+    static void ExpectNoFurtherPush(size_t count, const char* why) {
+        Sleep(1500);
+        EXPECT_EQ(count, Pushes()) << why << CaptureText();
+    }
+
+    size_t RetryLines(DebugOutput& output) {
+        std::vector<std::string> lines = output.Lines(m_resident.Id());
+        return std::count(lines.begin(), lines.end(), std::string(kRetryLine));
+    }
+
+    std::string m_root;
+    Process m_resident;
+    HWND m_window = nullptr;
+};
+
+TEST_F(PanelPushTest, TheStartUpPushLandsInTheScannersPanelMemory) {
+    InstallBrisko();
+    StartResident();
+    // The push runs before the window exists.
+    EXPECT_EQ((std::vector<std::string>{"b5", "b5", "b5", "b0", "b9", "bb"}), Writes())
+        << CaptureText();
+    sim::control::PanelState panel = Panel();
+    EXPECT_EQ((std::vector<uint32_t>{4864, 14080, 14336}), panel.imageParts);
+    ASSERT_EQ(33280u, panel.images.size());
+    EXPECT_EQ(1024u, panel.extraImages.size());
+    EXPECT_TRUE(panel.jobMap == JobMapOfSampleJobs());
+    EXPECT_TRUE(panel.buttonMode == (sim::Bytes{1, 0}));
+    EXPECT_FALSE(IsBlank(panel.images, 0, 256)) << "the first message is drawn";
+    EXPECT_FALSE(IsBlank(panel.images, FormatALineAt(0, 0), 256)) << "group 1's line";
+    EXPECT_FALSE(IsBlank(panel.images, FormatALineAt(0, 1), 256)) << "job 1's line";
+    EXPECT_FALSE(IsBlank(panel.images, FormatALineAt(0, 2), 256))
+        << "a job without a name still shows its label";
+    EXPECT_FALSE(IsBlank(panel.images, FormatALineAt(1, 0), 256)) << "group 2's line";
+}
+
+TEST_F(PanelPushTest, ADrawnOnlyModelGetsTheJobMapAndFlagAlone) {
+    Install({Scanner("velonix", "Velonix 40", 0x0021)});
+    StartResident();
+    EXPECT_EQ((std::vector<std::string>{"b9", "bb"}), Writes("velonix")) << CaptureText();
+    sim::control::PanelState panel = Panel("velonix");
+    EXPECT_TRUE(panel.images.empty());
+    EXPECT_TRUE(panel.jobMap == JobMapOfSampleJobs());
+}
+
+TEST_F(PanelPushTest, EveryChangeOfTheSettingsPushesAgain) {
+    InstallBrisko();
+    StartResident("");
+    ASSERT_TRUE(WaitForVisibility(m_window, true, kWaitMs));
+    sim::Bytes messages = Slice(Panel().images, 0, 4864);
+
+    struct Change {
+        const char* what;
+        std::function<void(HWND)> make;
+        sim::Bytes buttonMode;
+        bool jobsShown;
+    };
+    const Change changes[] = {
+        {"OK",
+         [](HWND w) { SendMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); },
+         {1, 0},
+         true},
+        {"mode touch-free",
+         [](HWND w) { SendMessageA(w, WM_COMMAND, kCmdModeTouchFree, 0); },
+         {0, 0},
+         true},
+        {"mode not used",
+         [](HWND w) { SendMessageA(w, WM_COMMAND, kCmdModeNotUsed, 0); },
+         {1, 0},
+         false},
+        {"message 2304", [](HWND w) { SendMessageA(w, kMsgRequestPush, 0, 0); }, {1, 0}, false},
+        {"mode one-push",
+         [](HWND w) { SendMessageA(w, WM_COMMAND, kCmdModeOnePush, 0); },
+         {1, 0},
+         true},
+        {"message 1393", [](HWND w) { PostMessageA(w, kMsgPushJobs, 0, 0); }, {1, 0}, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ASSERT_TRUE(sim::control::ClearCapture());
+        change.make(m_window);
+        ASSERT_TRUE(WaitForPushes(1)) << "no push arrived" << CaptureText();
+        EXPECT_EQ((std::vector<std::string>{"b5", "b5", "b5", "b0", "b9", "bb"}), Writes());
+        sim::control::PanelState panel = Panel();
+        EXPECT_TRUE(panel.buttonMode == change.buttonMode);
+        EXPECT_TRUE(panel.jobMap == (change.jobsShown ? JobMapOfSampleJobs() : sim::Bytes(20, 0)));
+        EXPECT_EQ(!change.jobsShown, IsBlank(panel.images, FormatALineAt(0, 1), 256))
+            << "job 1's line follows the mode";
+        EXPECT_TRUE(Slice(panel.images, 0, 4864) == messages)
+            << "the messages are sent again as they were drawn";
+    }
+}
+
+TEST_F(PanelPushTest, RemovalForgetsTheScannerAndArrivalPushesAgainOnce) {
+    InstallBrisko();
+    StartResident();
+    std::string error;
+    ASSERT_TRUE(sim::control::ClearCapture());
+    ASSERT_TRUE(sim::control::Unplug(kBrisko, true, &error)) << error;
+    SendMessageA(m_window, WM_COMMAND, kCmdModeTouchFree, 0);
+    ExpectNoFurtherPush(0, "after the removal no scanner is known, so a change pushes nothing");
+
+    ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
+    ASSERT_TRUE(WaitForPushes(1)) << "the arrival should push" << CaptureText();
+    sim::control::PanelState panel = Panel();
+    EXPECT_EQ(33280u, panel.images.size()) << "the unplugged scanner forgot its panel";
+    EXPECT_TRUE(panel.buttonMode == (sim::Bytes{0, 0})) << "the mode chosen meanwhile";
+
+    ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
+    ExpectNoFurtherPush(1, "the same model arriving again pushes nothing");
+}
+
+TEST_F(PanelPushTest, AnArrivalThatAnswersOnTheThirdAttemptIsPushedAfterTwoRetries) {
+    InstallBrisko();
+    StartResident();
+    DebugOutput output;
+    ASSERT_TRUE(output.ok());
+    std::string error;
+    ASSERT_TRUE(sim::control::Unplug(kBrisko, true, &error)) << error;
+    // The scanner does not answer INQUIRY twice, then does.
+    ASSERT_TRUE(sim::control::SetFault(kBrisko, 1, "cdb=12 fail 0x80004005 times=2", &error))
+        << error;
+    ASSERT_TRUE(sim::control::ClearCapture());
+    ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
+    ASSERT_TRUE(WaitForPushes(1)) << CaptureText();
+    EXPECT_EQ(2u, RetryLines(output)) << CaptureText();
+}
+
+TEST_F(PanelPushTest, AnArrivalThatNeverAnswersLeavesItToTheRetryTimer) {
+    InstallBrisko();
+    StartResident();
+    DebugOutput output;
+    ASSERT_TRUE(output.ok());
+    std::string error;
+    ASSERT_TRUE(sim::control::Unplug(kBrisko, true, &error)) << error;
+    ASSERT_TRUE(sim::control::SetFault(kBrisko, 1, "cdb=12 fail 0x80004005", &error)) << error;
+    ASSERT_TRUE(sim::control::ClearCapture());
+    ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
+    ASSERT_TRUE(WaitUntil(60000, [&] { return RetryLines(output) >= 30; }));
+    ExpectNoFurtherPush(0, "a scanner that does not answer gets nothing");
+    EXPECT_EQ(30u, RetryLines(output)) << "the timer retries without the debug line";
+
+    ASSERT_TRUE(sim::control::ClearFaults(kBrisko, &error)) << error;
+    ASSERT_TRUE(WaitForPushes(1, 4000))
+        << "the timer should push soon after the scanner answers" << CaptureText();
+    ExpectNoFurtherPush(1, "the timer stops once the scanner is pushed");
+}
+
+TEST_F(PanelPushTest, WithoutAScannerTheTimerOnlyRetriesUntilOneAnswers) {
+    sim::DeviceConfig brisko = Scanner(kBrisko, "Brisko 2100", 0x0011);
+    brisko.plugged = false;
+    Install({brisko});
+    StartResident();
+    Sleep(3000);
+    std::vector<sim::CaptureEntry> entries;
+    ASSERT_TRUE(sim::control::ReadCapture(&entries, false));
+    EXPECT_GE(sim::control::EntriesOf(entries, "list").size(), 3u)
+        << "the timer should look for a scanner once a second" << CaptureText();
+    EXPECT_TRUE(sim::control::EntriesOf(entries, "scsi").empty());
+
+    std::string error;
+    ASSERT_TRUE(sim::control::Plug(kBrisko, false, &error)) << error;  // no arrival message
+    ASSERT_TRUE(WaitForPushes(1, 4000)) << CaptureText();
+    EXPECT_TRUE(Panel().jobMap == JobMapOfSampleJobs());
+}
+
+TEST_F(PanelPushTest, EachWakePushesOnceWhicheverResumeComesFirst) {
+    InstallBrisko();
+    StartResident();
+    ASSERT_TRUE(sim::control::ClearCapture());
+    const std::vector<WPARAM> wakes[] = {
+        {PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND},  // someone at the keyboard
+        {PBT_APMRESUMEAUTOMATIC},                        // a wake timer, no one there
+        {PBT_APMRESUMESUSPEND, PBT_APMRESUMEAUTOMATIC},
+    };
+    size_t pushes = 0;
+    for (const std::vector<WPARAM>& wake : wakes) {
+        SCOPED_TRACE("wake of " + std::to_string(wake.size()) + " messages");
+        EXPECT_EQ(0, SendMessageA(m_window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0));
+        for (WPARAM event : wake) {
+            EXPECT_EQ(0, SendMessageA(m_window, WM_POWERBROADCAST, event, 0));
+        }
+        ASSERT_TRUE(WaitForPushes(++pushes)) << CaptureText();
+        ExpectNoFurtherPush(pushes, "one wake, one push");
+    }
+}
+
+TEST_F(PanelPushTest, AResumeWithoutAKnownScannerDoesNothing) {
+    Install({});
+    StartResident();
+    SendMessageA(m_window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    SendMessageA(m_window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    Sleep(1500);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(m_resident.Running());
+}
+
+TEST_F(PanelPushTest, AButtonPressReachesTheResidentThroughItsEventMonitor) {
+    InstallBrisko();
+    std::string capture = m_root + "\\capture.exe";
+    ASSERT_TRUE(CopyFileA((BinaryDir() + "\\recorder.exe").c_str(), capture.c_str(), FALSE));
+    ASSERT_TRUE(
+        WriteIni(SettingsFolder() + "\\ScanButton.ini", "Application", "Path", capture.c_str()));
+    std::string log = m_root + "\\started.log";
+    ASSERT_TRUE(SetEnvironmentVariableA(recorder::kLogVariable, log.c_str()));
+    std::string error;
+    ASSERT_TRUE(sim::control::RegisterApplication("Tavrin", "\"" + InstalledExe() + "\"", &error))
+        << error;
+    StartResident();
+
+    std::vector<sim::StartedProgram> started;
+    ASSERT_TRUE(sim::control::Press(kBrisko, "Button1", sim::Bytes(), &error, &started)) << error;
+    EXPECT_TRUE(started.empty()) << "the resident's monitor takes the press, not the service";
+    ASSERT_TRUE(WaitUntil(kWaitMs, [&] { return !recorder::ReadLog(log).empty(); }))
+        << "nothing was started for the press" << CaptureText();
+    std::vector<recorder::Start> starts = recorder::ReadLog(log);
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ("/eid B1 /sid Brisko", starts[0].arguments);
+
+    std::vector<sim::CaptureEntry> entries;
+    ASSERT_TRUE(sim::control::ReadCapture(&entries, false));
+    std::vector<sim::CaptureEntry> launches = sim::control::EntriesOf(entries, "launch");
+    ASSERT_FALSE(launches.empty()) << CaptureText();
+    EXPECT_EQ("call", launches.back().Field("by")) << "the monitor hands the press on";
+    EXPECT_TRUE(m_resident.Running());
+}
+
+}  // namespace
