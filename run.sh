@@ -23,6 +23,12 @@ mkdir -p "$program/Help"
 cp $build/bin/Tavrin.exe lang/ResENG.ini lang/ResCHS.ini "$program/"
 cp lang/help/Tavrin-c.pdf "$program/Help/"
 cp $build/bin/sti.dll "$program/"
+# A job list for the panel, as the companion programs would have written it;
+# one the user already has is kept.
+settings="$WINEPREFIX/drive_c/ProgramData/Orlentex/Tavrin"
+mkdir -p "$settings"
+[ -f "$settings/ScanButton.ini" ] ||
+  iconv -f UTF-8 -t CP1252 tools/panelview/samples/jobs-en.ini >"$settings/ScanButton.ini"
 # The emulated scanners the demo runs on: a Brisko, and a Velonix left unplugged.
 tools/wine/run $build $build/bin/simctl.exe scenario "Z:$PWD/sim/example-scenario.ini" </dev/null
 tools/wine/run $build 'C:\Program Files\Orlentex\Tavrin\Tavrin.exe' </dev/null >/dev/null 2>&1 &

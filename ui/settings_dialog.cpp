@@ -51,7 +51,7 @@ LRESULT OnButtonEvent(HWND dialog) {
 
 }  // namespace
 
-void PushChangedSettings() {
+void CTavrinDlg::PushChangedSettings() {
     if (PassesPanelModelTest(CurrentModelType())) {
         uint32_t status = 0;
         PushSettingsToScanner(kPushJobs, &status);

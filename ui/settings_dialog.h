@@ -46,6 +46,9 @@ private:
     bool ReloadSettingsForClick(const char* detailCode);
     void ShowTrayMenu();
     void OnModeCommand(WORD mode);
+    // The settings push after a change the user made, for scanners whose
+    // panel the program drives.
+    void PushChangedSettings();
 
     // Scanner arrival, resume and the retry timer (device_watch.cpp).
     void RegisterForDeviceChanges();
@@ -55,10 +58,6 @@ private:
     void OnPowerBroadcast(WPARAM event);
     void OnRetryTimer();
 };
-
-// The settings push after a change the user made, for scanners whose panel
-// the program drives.
-void PushChangedSettings();
 
 // The tray icon's popup menu: mode items grayed while the window is visible,
 // otherwise the current mode checked. The caller destroys it.

@@ -147,19 +147,24 @@ void DrawImages(Page& page, const ReceivedFormat& format, const PanelImageStore&
     if (column) {
         page.NextRow();
     }
-    page.Band("Job list as the panel offers it (the job map marks the jobs it lists)");
+    page.Band("Job list: each group and the jobs the job map lists");
     for (int g = 0; g < 10; ++g) {
         for (int line = 0; line <= 10; ++line) {
+            bool listed = line > 0 && JobPresent(jobMap, g, line);
+            if (line > 0 && !listed) {
+                continue;
+            }
             std::string caption =
                 line == 0 ? "group " + std::to_string(g + 1) : "  job " + std::to_string(line);
-            std::string note = line == 0 ? "" : JobPresent(jobMap, g, line) ? "listed" : "-";
-            bool labelled = received[JobLabelImage(g, line)];
-            if (labelled) {
-                page.Image(0, caption, note, store.images[JobLabelImage(g, line)],
+            std::string note = line == 0 ? "" : "listed";
+            int column = 0;
+            if (received[JobLabelImage(g, line)]) {
+                page.Image(column++, caption, note, store.images[JobLabelImage(g, line)],
                            format.panelWidth, format.cellHeight);
+                caption = note = "";
             }
-            page.Image(labelled ? 1 : 0, labelled ? "" : caption, labelled ? "" : note,
-                       store.images[JobLineImage(g, line)], format.panelWidth, format.cellHeight);
+            page.Image(column, caption, note, store.images[JobLineImage(g, line)],
+                       format.panelWidth, format.cellHeight);
             page.NextRow();
         }
     }
@@ -211,7 +216,7 @@ int DrawReceived(const std::string& folder, const std::string& output) {
         return 1;
     }
 
-    Sheet sheet(kSheetWidth, 6000);
+    Sheet sheet(kSheetWidth, 9000);
     if (!sheet.ok()) {
         std::fprintf(stderr, "panelview: no bitmap for the sheet\n");
         return 1;
@@ -229,7 +234,8 @@ int DrawReceived(const std::string& folder, const std::string& output) {
     std::vector<bool> received(kPanelImageCount, false);
     if (format) {
         Unpack(*format, images, store.get(), &received);
-        if (extra.size() == cdb::kLcdExtraImagesBytes) {
+        // The extra block belongs to format A; a scanner keeps an old one.
+        if (format->format == &upload::kFormatA && extra.size() == cdb::kLcdExtraImagesBytes) {
             for (size_t i = 0; i < std::size(upload::kExtraImageOrder); ++i) {
                 memcpy(store->images[upload::kExtraImageOrder[i]].bytes,
                        extra.data() + i * kPanelImageBytes, kPanelImageBytes);

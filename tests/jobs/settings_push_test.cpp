@@ -1,0 +1,158 @@
+// The settings push against the emulated scanner, with the real language
+// file and a job file of the test's own: what each push kind draws, loads and
+// sends for the models the identification yields, and what it returns.
+
+#include "jobs/settings_push.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/settings/settings.h"
+#include "app/texts/coded_message.h"
+#include "app/texts/language.h"
+#include "jobs/job_table.h"
+#include "panel/model_types.h"
+#include "panel/panel_renderer.h"
+#include "panel/panel_upload.h"
+#include "tests/device/emulator_fixture.h"
+#include "tests/panel/scratch_folder.h"
+
+namespace {
+
+constexpr char kSentinel[] = "not loaded from the job file";
+
+bool IsBlank(const PanelImage& image) {
+    return std::all_of(std::begin(image.bytes), std::end(image.bytes),
+                       [](uint8_t byte) { return byte == 0; });
+}
+
+bool IsBlank(const sim::Bytes& bytes, size_t at, size_t length) {
+    return std::all_of(bytes.begin() + at, bytes.begin() + at + length,
+                       [](uint8_t byte) { return byte == 0; });
+}
+
+// Format A: the job lines follow 19 message images.
+constexpr size_t kFirstJobLineAt = 256 * 19;
+constexpr size_t kJobLinesBytes = 256 * 110;
+
+class SettingsPushTest : public devicetest::EmulatorTest {
+protected:
+    void SetUp() override {
+        EmulatorTest::SetUp();
+        ASSERT_TRUE(PathCopy(Language().languageFile,
+                             (std::string(TAVRIN_WIN_SOURCE_DIR) + "\\lang\\ResENG.ini").c_str()));
+        Language().userLanguage = GetUserDefaultLangID();
+        PreparePanelFont(GetACP());
+        std::string jobs = m_folder.Write("ScanButton.ini",
+                                          "[LCD Group]\r\nG1=Invoices\r\n"
+                                          "[LCD Enable]\r\nG1-1=1\r\n"
+                                          "[LCD Job]\r\nG1-1=Colour A4\r\n");
+        ASSERT_TRUE(PathCopy(Settings().jobFile, jobs.c_str()));
+        ASSERT_TRUE(PathCopy(Settings().configFile, m_folder.File("config.ini").c_str()));
+        ASSERT_TRUE(
+            PathCopy(Settings().customJobFile, m_folder.File("ScanButtonCstm.ini").c_str()));
+        Settings().customJobsEnabled = 0;
+        Settings().record.Setting = kOnePush;
+        ResetJobTable();
+        Jobs().table.groups[0].groupText = kSentinel;
+    }
+    void TearDown() override {
+        CurrentModelType() = 0;
+        EmulatorTest::TearDown();
+    }
+
+    void InstallScanner(const std::string& product) {
+        sim::DeviceConfig scanner = Scanner("a", product);
+        Install({scanner});
+    }
+
+    static sim::control::PanelState Panel() {
+        sim::control::PanelState panel;
+        EXPECT_TRUE(sim::control::ReadPanel("a", &panel));
+        return panel;
+    }
+    static std::vector<std::string> Writes() {
+        std::vector<std::string> writes;
+        for (const sim::CaptureEntry& entry : CaptureOf("scsi")) {
+            std::string cdb = entry.Field("cdb");
+            if (cdb.compare(0, 2, "e1") == 0) {
+                writes.push_back(cdb.substr(4, 2));
+            }
+        }
+        return writes;
+    }
+
+    ScratchFolder m_folder;
+};
+
+TEST_F(SettingsPushTest, PushMessagesSendsABlankJobListEvenWhenJobsExist) {
+    InstallScanner("Brisko");
+    uint32_t status = 99;
+    ASSERT_TRUE(PushSettingsToScanner(kPushAll, &status));
+    EXPECT_EQ(kUploadHeld, status);
+    ASSERT_FALSE(IsBlank(Panel().images, kFirstJobLineAt, kJobLinesBytes)) << CaptureText();
+
+    ASSERT_TRUE(sim::control::ClearCapture());
+    EXPECT_TRUE(PushSettingsToScanner(kPushMessages, &status));
+    EXPECT_EQ((std::vector<std::string>{"b5", "b5", "b5", "b0", "b9", "bb"}), Writes());
+    sim::control::PanelState panel = Panel();
+    EXPECT_FALSE(IsBlank(panel.images, 0, kFirstJobLineAt)) << "the messages are drawn";
+    EXPECT_TRUE(IsBlank(panel.images, kFirstJobLineAt, kJobLinesBytes));
+}
+
+TEST_F(SettingsPushTest, AnUnusedButtonGetsMessagesButNoJobs) {
+    InstallScanner("Brisko");
+    Settings().record.Setting = kNotUsed;
+    uint32_t status = 99;
+    ASSERT_TRUE(PushSettingsToScanner(kPushAll, &status));
+    EXPECT_EQ(kSentinel, Jobs().table.groups[0].groupText) << "the job table is not loaded";
+    sim::control::PanelState panel = Panel();
+    EXPECT_FALSE(IsBlank(panel.images, 0, kFirstJobLineAt));
+    EXPECT_TRUE(IsBlank(panel.images, kFirstJobLineAt, kJobLinesBytes));
+    EXPECT_TRUE(panel.jobMap == sim::Bytes(20, 0));
+    EXPECT_TRUE(panel.buttonMode == (sim::Bytes{1, 0}));
+}
+
+TEST_F(SettingsPushTest, PushJobsOnADrawnOnlyModelDrawsTheJobsButSendsMapAndFlag) {
+    InstallScanner("Velonix");
+    uint32_t status = 99;
+    ASSERT_TRUE(PushSettingsToScanner(kPushJobs, &status));
+    EXPECT_EQ(21, CurrentModelType());
+    EXPECT_EQ("G:01", Jobs().table.groups[0].groupLabel) << "reloaded for the colon panel";
+    EXPECT_FALSE(IsBlank(ImageStore().images[JobLineImage(0, 1)])) << "job 1 is drawn";
+    EXPECT_EQ((std::vector<std::string>{"b9", "bb"}), Writes());
+    sim::Bytes map(20, 0);
+    map[0] = 0x80;
+    map[1] = 0x01;
+    EXPECT_TRUE(Panel().jobMap == map);
+}
+
+TEST_F(SettingsPushTest, AScannerUnpluggedDuringTheUploadIsNotReportedAndCountsAsHandled) {
+    InstallScanner("Brisko");
+    ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e100b5....02 unplug times=1"));
+    uint32_t status = 99;
+    EXPECT_TRUE(PushSettingsToScanner(kPushAll, &status)) << CaptureText();
+    EXPECT_EQ(kUploadHeld, status);
+    EXPECT_FALSE(Codes().messageShown) << "no message for a failed upload";
+    EXPECT_EQ((std::vector<std::string>{"b5", "b5"}), Writes()) << CaptureText();
+}
+
+TEST_F(SettingsPushTest, WithoutAScannerNothingIsSentAndOnlyCustomJobsAreReloaded) {
+    Install({});
+    uint32_t status = 99;
+    EXPECT_FALSE(PushSettingsToScanner(kPushAll, &status));
+    EXPECT_EQ(0, CurrentModelType());
+    EXPECT_EQ(kSentinel, Jobs().table.groups[0].groupText);
+
+    m_folder.Write("ScanButtonCstm.ini", "[Common]\r\nEnable=1\r\n");
+    EXPECT_FALSE(PushSettingsToScanner(kPushAll, &status));
+    EXPECT_EQ(1, Settings().customJobsEnabled);
+    EXPECT_NE(kSentinel, Jobs().table.groups[0].groupText)
+        << "launches in custom job mode read the job paths from the table";
+    EXPECT_TRUE(CaptureOf("scsi").empty());
+}
+
+}  // namespace
