@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "app/messages.h"
+#include "tavrin_version.h"
 #include "tests/e2e/driver/e2e_driver.h"
 
 using namespace e2e;
@@ -181,7 +182,8 @@ TEST_F(SettingsWindowTest, AboutBoxShowsNameAndFileVersion) {
     std::string languageFile =
         ProgramFolder() + (TestLocale().rfind("zh_CN", 0) == 0 ? "\\ResCHS.ini" : "\\ResENG.ini");
     std::string title = ReadIni(languageFile, "Language", "Versiontitle");
-    std::string version = ReadIni(languageFile, "Language", "Version") + " 1.0.0.0";
+    std::string version =
+        ReadIni(languageFile, "Language", "Version") + " " + TAVRIN_VERSION_STRING;
     PostMessageA(window_, WM_SYSCOMMAND, kSysCmdAbout, 0);
     HWND about = WaitForWindow(title, kWaitMs, tavrin_.Id(), true);
     ASSERT_TRUE(about) << "no About box titled " << title;
