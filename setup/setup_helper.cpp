@@ -33,7 +33,6 @@ constexpr int kFailed = 2;
 constexpr wchar_t kLaunchName[] = L"Tavrin Panel";
 constexpr char kProgramName[] = "Tavrin.exe";
 constexpr char kMainTitle[] = "Tavrin Panel";
-constexpr char kDialogClass[] = "#32770";
 constexpr char kStartupShortcutName[] = "Tavrin Panel.lnk";
 // The program removes its tray icon and exits at once; this is ample.
 constexpr DWORD kExitWaitMs = 20000;
@@ -118,14 +117,11 @@ int Unregister() {
         [&](IStillImageW* sti) { return sti->UnregisterLaunchApplication(&name[0]); });
 }
 
-// Top-level settings windows of running instances: unowned dialogs whose
-// title begins with the main title, as a second start of the program finds
-// them (its message boxes carry the same title but have an owner).
+// The settings windows of running instances: the program marks them, so
+// none of its message boxes, which may carry the main title too, is taken.
 BOOL CALLBACK CollectMainWindow(HWND window, LPARAM lParam) {
     char title[256] = "";
-    char className[16] = "";
-    if (GetWindow(window, GW_OWNER) || !GetClassNameA(window, className, sizeof(className)) ||
-        lstrcmpA(className, kDialogClass) != 0 ||
+    if (!GetPropA(window, kSettingsWindowProperty) ||
         GetWindowTextA(window, title, sizeof(title)) <= 0) {
         return TRUE;
     }
