@@ -247,6 +247,12 @@ bool CTavrinDlg::OnCommand(UINT id) {
 
 bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
+    // The shell broadcasts this registered message when it creates a taskbar.
+    static const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    if (message == taskbarCreated && taskbarCreated != 0) {
+        OnTaskbarCreated();
+        return true;
+    }
     switch (message) {
         case WM_COMMAND:
             return OnCommand(LOWORD(wParam));

@@ -43,6 +43,7 @@ private:
 
     // Tray icon and menu (tray_icon.cpp).
     LRESULT OnTrayIcon(LPARAM mouseMessage);
+    void OnTaskbarCreated();
     bool ReloadSettingsForClick(const char* detailCode);
     void ShowTrayMenu();
     void OnModeCommand(WORD mode);
