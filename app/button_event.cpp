@@ -20,6 +20,7 @@ namespace {
 constexpr char kEventSection[] = "Event";
 constexpr char kEventIdKey[] = "Id";
 constexpr char kEventScannerKey[] = "Scanner";
+constexpr UINT kHandOverTimeoutMs = 30000;
 
 // The launch information is asked for with the transport started for it
 // alone; it is stopped again on every path.
@@ -130,13 +131,19 @@ void HandOverButtonEvent() {
     if (!app.m_eventAccepted) {
         return;
     }
-    LRESULT reply = SendMessageA(app.m_otherInstance, kMsgButtonEvent,
-                                 static_cast<WPARAM>(app.m_eventNumber), app.m_scannerCode);
-    if (reply == kButtonEventTaken) {
+    // A resident that stopped answering must not hold the press up: the
+    // longest work of its main thread (the arrival attempts and a push) ends
+    // well within the time-out, and a window the system sees as hung is
+    // given up at once.
+    DWORD_PTR reply = 0;
+    if (SendMessageTimeoutA(app.m_otherInstance, kMsgButtonEvent,
+                            static_cast<WPARAM>(app.m_eventNumber), app.m_scannerCode,
+                            SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &reply) &&
+        reply == static_cast<DWORD_PTR>(kButtonEventTaken)) {
         return;
     }
-    // Not taken (an instance that is ending, or not ours): the event, its
-    // scanner code and run mode 1 are still those of this process.
+    // Not taken (no answer, an instance that is ending, or not ours): the
+    // event, its scanner code and run mode 1 are still those of this process.
     HandleButtonEvent(app.m_otherInstance);
 }
 
@@ -174,9 +181,16 @@ void HandleButtonEvent(HWND window) {
     }
 }
 
-void TakeHandedOverEvent() {
+void TakeHandedOverEvent(WPARAM eventNumber, LPARAM scannerCode) {
     CTavrinApp& app = TheApp();
     app.m_runMode = kRunEvent;
+    // Presses close together overwrite each other's keys in the shared file:
+    // the message's own values win.
+    if (eventNumber != 0 || scannerCode != 0) {
+        app.m_eventNumber = static_cast<int>(eventNumber);
+        app.m_scannerCode = static_cast<int>(scannerCode);
+        return;
+    }
     const char* config = Settings().configFile;
     app.m_eventNumber = static_cast<int>(ReadProfileInt(kEventSection, kEventIdKey, 0, config));
     app.m_scannerCode =

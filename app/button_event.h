@@ -34,5 +34,6 @@ void LaunchButtonEvent();
 void HandleButtonEvent(HWND window);
 
 // Message 1428 in the resident instance: run mode 1, and the pending event
-// from the Event keys of the config file (0 for a missing key).
-void TakeHandedOverEvent();
+// from the message's parameters, or, when both are 0, from the Event keys of
+// the config file (0 for a missing key).
+void TakeHandedOverEvent(WPARAM eventNumber, LPARAM scannerCode);

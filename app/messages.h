@@ -25,5 +25,9 @@ constexpr UINT kCmdAppChoice2 = 1325;  // from other programs: App = 2
 
 constexpr UINT kSysCmdAbout = 16;  // system menu item that opens the About box
 
+// Marks the settings window of a running instance, so that the instance
+// search never takes one of the program's message boxes for it.
+constexpr char kSettingsWindowProperty[] = "Tavrin.SettingsWindow";
+
 // The handled answer to a button event hand-over.
 constexpr LRESULT kButtonEventTaken = 100;

@@ -69,7 +69,8 @@ BOOL CALLBACK MatchTitle(HWND window, LPARAM lParam) {
         return TRUE;
     }
     title[sizeof(title) - 1] = '\0';
-    if (TitleBeginsWith(title, *search->mainTitle)) {
+    // Only an instance's settings window: never one of its message boxes.
+    if (TitleBeginsWith(title, *search->mainTitle) && GetPropA(window, kSettingsWindowProperty)) {
         search->found = window;
         return FALSE;
     }

@@ -7,29 +7,11 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/handle_owner.h"
 #include "frame/fixed_path.h"
 #include "frame/win_app.h"
 
 enum RunMode : int { kRunEvent = 1, kRunNormal = 2, kRunHidden = 3 };
-
-// Closes a kernel handle at scope exit.
-class HandleOwner {
-public:
-    HandleOwner() = default;
-    ~HandleOwner() { reset(); }
-    HandleOwner(const HandleOwner&) = delete;
-    HandleOwner& operator=(const HandleOwner&) = delete;
-    void reset(HANDLE handle = nullptr) {
-        if (m_handle) {
-            CloseHandle(m_handle);
-        }
-        m_handle = handle;
-    }
-    HANDLE get() const { return m_handle; }
-
-private:
-    HANDLE m_handle = nullptr;
-};
 
 class CTavrinApp : public CWinApp {
 public:

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "device/backend_common.h"
 #include "device/backend_state.h"
 #include "device/event_lookup.h"
 #include "device/launch_list.h"
@@ -54,10 +55,22 @@ void CloseIfOpen(HANDLE handle) {
     }
 }
 
+// The monitor's device calls take the back-end's lock, as the worker's
+// executions and holds do: a driver sees one call at a time.
+template <typename Call>
+HRESULT WithDeviceLock(Call call) {
+    BackendState& backend = Backend();
+    if (!backend.lockReady) {
+        return call();
+    }
+    SectionGuard guard(backend.lock);
+    return call();
+}
+
 void HandleNotification() {
     STINOTIFY notify = {};
     notify.dwSize = sizeof(notify);
-    if (FAILED(g_block.device->GetLastNotificationData(&notify))) {
+    if (FAILED(WithDeviceLock([&] { return g_block.device->GetLastNotificationData(&notify); }))) {
         return;
     }
     EventNumber number = EventNumberOfNotification(notify.guidNotificationCode);
@@ -131,16 +144,16 @@ uint32_t BackendStartMonitor(const DeviceRecord& record, DWORD* lastError) {
     subscription.dwSize = sizeof(subscription);
     subscription.dwFlags = STI_SUBSCRIBE_FLAG_EVENT;
     subscription.hEvent = g_block.signal;
-    g_subscribed = SUCCEEDED(g_block.device->Subscribe(&subscription));
+    g_subscribed =
+        SUCCEEDED(WithDeviceLock([&] { return g_block.device->Subscribe(&subscription); }));
     return kBackendOk;
 }
 
 void StopEventMonitor() {
     if (g_thread) {
-        if (g_subscribed) {
-            g_block.device->UnSubscribe();
-        }
-        // Wait for the notification in hand, then ask the waiting thread to end.
+        // Wait for the notification in hand, then ask the waiting thread to
+        // end; only then is the device told to stop notifying, so the
+        // notification being handled is read and passed on in full.
         for (;;) {
             uint8_t waiting = kMonitorWaiting;
             if (g_block.state.compare_exchange_strong(waiting, kMonitorStopRequested) ||
@@ -148,6 +161,9 @@ void StopEventMonitor() {
                 break;
             }
             Sleep(kPollMs);
+        }
+        if (g_subscribed) {
+            WithDeviceLock([] { return g_block.device->UnSubscribe(); });
         }
         SetEvent(g_block.signal);
         while (g_block.state != kMonitorEnded) {

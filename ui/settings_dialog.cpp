@@ -40,18 +40,18 @@ WORD SelectedButtonMode(HWND dialog) {
     return kNotUsed;
 }
 
-// Message 1428: a process started for a button event hands it over. The
-// event is read from the config file, not from the message; the answer is
-// 100 whatever happened.
-LRESULT OnButtonEvent(HWND dialog) {
-    TakeHandedOverEvent();
+// Message 1428: a process started for a button event hands it over with the
+// event number and scanner code; a companion program's 1428 without them
+// leaves the event in the config file. The answer is 100 whatever happened.
+LRESULT OnButtonEvent(HWND dialog, WPARAM eventNumber, LPARAM scannerCode) {
+    TakeHandedOverEvent(eventNumber, scannerCode);
     HandleButtonEvent(dialog);
     return kButtonEventTaken;
 }
 
 }  // namespace
 
-void PushChangedSettings() {
+void CTavrinDlg::PushChangedSettings() {
     if (PassesPanelModelTest(CurrentModelType())) {
         uint32_t status = 0;
         PushSettingsToScanner(kPushJobs, &status);
@@ -72,6 +72,7 @@ BOOL CTavrinDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     TheApp().m_pMainWnd = m_hWnd;
     g_settingsWindow = m_hWnd;
+    SetPropA(m_hWnd, kSettingsWindowProperty, reinterpret_cast<HANDLE>(1));
 
     if (HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE)) {
         std::string about = GetLangText("Versiontitle") + "...";
@@ -247,6 +248,12 @@ bool CTavrinDlg::OnCommand(UINT id) {
 
 bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
+    // The shell broadcasts this registered message when it creates a taskbar.
+    static const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    if (message == taskbarCreated && taskbarCreated != 0) {
+        OnTaskbarCreated();
+        return true;
+    }
     switch (message) {
         case WM_COMMAND:
             return OnCommand(LOWORD(wParam));
@@ -284,7 +291,7 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             *result = OnShowSettings();
             return true;
         case kMsgButtonEvent:
-            *result = OnButtonEvent(m_hWnd);
+            *result = OnButtonEvent(m_hWnd, wParam, lParam);
             return true;
         case kMsgExit:
             OnCancel();
@@ -299,6 +306,7 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             return true;
         case WM_DESTROY:
             g_settingsWindow = nullptr;
+            RemovePropA(m_hWnd, kSettingsWindowProperty);
             // Some shells drop an icon together with its window; removing it
             // while the window lives keeps the exit's removal from failing.
             // A failure here leaves the icon marked, and the exit reports it.

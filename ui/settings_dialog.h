@@ -43,9 +43,13 @@ private:
 
     // Tray icon and menu (tray_icon.cpp).
     LRESULT OnTrayIcon(LPARAM mouseMessage);
+    void OnTaskbarCreated();
     bool ReloadSettingsForClick(const char* detailCode);
     void ShowTrayMenu();
     void OnModeCommand(WORD mode);
+    // The settings push after a change the user made, for scanners whose
+    // panel the program drives.
+    void PushChangedSettings();
 
     // Scanner arrival, resume and the retry timer (device_watch.cpp).
     void RegisterForDeviceChanges();
@@ -55,10 +59,6 @@ private:
     void OnPowerBroadcast(WPARAM event);
     void OnRetryTimer();
 };
-
-// The settings push after a change the user made, for scanners whose panel
-// the program drives.
-void PushChangedSettings();
 
 // The tray icon's popup menu: mode items grayed while the window is visible,
 // otherwise the current mode checked. The caller destroys it.

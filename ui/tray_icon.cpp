@@ -80,6 +80,14 @@ bool CTavrinDlg::AddTrayIcon() {
     return true;
 }
 
+// A new taskbar (Explorer restarted or crashed) knows no icons: add ours again.
+void CTavrinDlg::OnTaskbarCreated() {
+    if (m_trayIconAdded == 1) {
+        m_trayIconAdded = 0;
+        AddTrayIcon();
+    }
+}
+
 bool CTavrinDlg::RemoveTrayIcon() {
     if (m_trayIconAdded == 0) {
         return true;

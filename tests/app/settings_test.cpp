@@ -79,6 +79,69 @@ TEST(FolderAccess, EveryUserMayChangeFilesButNotPermissions) {
         << "inherited by files and subfolders";
 }
 
+// An access list with one allow entry for the well-known SID.
+struct OneEntryList {
+    alignas(DWORD) BYTE bytes[256];
+    PACL get() { return reinterpret_cast<PACL>(bytes); }
+
+    OneEntryList(WELL_KNOWN_SID_TYPE who, DWORD rights, BYTE flags) {
+        BYTE sid[SECURITY_MAX_SID_SIZE];
+        DWORD size = sizeof(sid);
+        CreateWellKnownSid(who, nullptr, sid, &size);
+        InitializeAcl(get(), sizeof(bytes), ACL_REVISION);
+        AddAccessAllowedAceEx(get(), ACL_REVISION, flags, rights, sid);
+    }
+};
+
+TEST(FolderAccess, OnlyAFullInheritedEntryForAuthenticatedUsersCountsAsThere) {
+    const DWORD modify = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+    const BYTE all = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    struct Case {
+        const char* what;
+        OneEntryList list;
+        bool there;
+    } cases[] = {
+        {"the entry the program writes", {WinAuthenticatedUserSid, modify, all}, true},
+        {"the same, inherited from above",
+         {WinAuthenticatedUserSid, modify, all | INHERITED_ACE},
+         true},
+        {"full control", {WinAuthenticatedUserSid, FILE_ALL_ACCESS, all}, true},
+        {"no delete", {WinAuthenticatedUserSid, modify & ~DELETE, all}, false},
+        {"not for files", {WinAuthenticatedUserSid, modify, CONTAINER_INHERIT_ACE}, false},
+        {"only for what is below",
+         {WinAuthenticatedUserSid, modify, all | INHERIT_ONLY_ACE},
+         false},
+        {"another group", {WinBuiltinUsersSid, modify, all}, false},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(c.there, HasUsersModifyEntry(c.list.get())) << c.what;
+    }
+    EXPECT_FALSE(HasUsersModifyEntry(nullptr));
+}
+
+// Counts the writes of the list and answers as a folder owned by another
+// user does for anyone but administrators. (Wine keeps no list of its own
+// here, so a folder never reads back with the entry; whether an entry that
+// is there is left alone is the decision above.)
+int g_writes = 0;
+DWORD WINAPI RefuseWrite(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL, PACL) {
+    ++g_writes;
+    return ERROR_ACCESS_DENIED;
+}
+TEST(FolderAccess, ARefusedWriteLetsStartUpGoOn) {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof(temp), temp);
+    std::string folder = std::string(temp) + "tavrin-access-test";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    Codes() = CodeState{};
+    g_writes = 0;
+    EXPECT_TRUE(GrantUsersAccess(folder.c_str(), RefuseWrite));
+    EXPECT_EQ(1, g_writes) << "a folder without the entry gets it written";
+    EXPECT_STREQ("0000", Codes().detailCode) << "nothing to report";
+
+    RemoveDirectoryA(folder.c_str());
+}
+
 TEST_F(SettingsTest, FirstReadWritesDefaultsAndKeepsUnknownModes) {
     ASSERT_TRUE(ReadSettings());
     EXPECT_EQ(Settings().record.Setting, 1);

@@ -50,6 +50,16 @@ void EmulatorTest::StartTransport() {
         << "the still-image back-end did not start on the emulator's sti.dll";
 }
 
+void EmulatorTest::OpenFirst(const std::vector<sim::DeviceConfig>& devices) {
+    Install(devices);
+    StartTransport();
+    UseVendorPatterns();
+    std::vector<DeviceRecord> records = List(1);
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(TransportOpen(&records[0]), kOpenOk) << CaptureText();
+    ASSERT_TRUE(sim::control::ClearCapture());
+}
+
 void EmulatorTest::UseVendorPatterns() {
     static const InquiryPattern inquiry = {"Orlentex", ""};
     static const DescriptionPattern description = {"Orlentex", ""};

@@ -27,6 +27,9 @@ protected:
     void StartTransport();
     // Patterns that accept every device of the vendor "Orlentex".
     static void UseVendorPatterns();
+    // Installs the devices, starts the transport and opens the first one as
+    // the current device; the capture then starts empty.
+    void OpenFirst(const std::vector<sim::DeviceConfig>& devices);
     // Lists the scanners; fails the test when fewer than `atLeast` are found.
     std::vector<DeviceRecord> List(size_t atLeast = 0);
     // The capture lines of one kind, and the whole capture for messages.

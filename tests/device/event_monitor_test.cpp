@@ -230,5 +230,39 @@ TEST_F(EventMonitorTest, StoppingTheTransportEndsTheMonitor) {
     EXPECT_EQ(1u, CaptureOf("unsubscribe").size()) << CaptureText();
 }
 
+// A press comes in and the device is released at once, again and again: the
+// monitor finishes the notification in hand (read, looked up, passed on)
+// before the device stops notifying it, and nothing hangs or is lost.
+TEST_F(EventMonitorTest, AStopWhileANotificationIsHandledFinishesItFirst) {
+    InstallWithRecorder({Listing("Brisko")});
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Open(0);
+        ASSERT_TRUE(sim::control::ClearCapture());
+        Press("Brisko", "Button2");
+        TransportShutdown();
+        ASSERT_FALSE(EventMonitorRunning());
+
+        std::vector<sim::CaptureEntry> entries;
+        ASSERT_TRUE(sim::control::ReadCapture(&entries, false));
+        bool unsubscribed = false;
+        bool inHand = false;
+        for (const sim::CaptureEntry& entry : entries) {
+            if (entry.kind == "unsubscribe") {
+                EXPECT_FALSE(inHand)
+                    << "unsubscribed before the notification was passed on" << CaptureText();
+                unsubscribed = true;
+            } else if (entry.kind == "read-notification") {
+                EXPECT_FALSE(unsubscribed) << "read after the unsubscription" << CaptureText();
+                inHand = true;
+            } else if (entry.kind == "launch") {
+                inHand = false;
+            }
+        }
+        EXPECT_TRUE(unsubscribed) << CaptureText();
+    }
+}
+
 }  // namespace
 }  // namespace devicetest

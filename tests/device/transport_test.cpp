@@ -15,19 +15,7 @@
 namespace devicetest {
 namespace {
 
-class TransportTest : public EmulatorTest {
-protected:
-    // Installs the devices, starts the transport and opens the first one.
-    void OpenFirst(const std::vector<sim::DeviceConfig>& devices) {
-        Install(devices);
-        StartTransport();
-        UseVendorPatterns();
-        std::vector<DeviceRecord> records = List(1);
-        ASSERT_FALSE(records.empty());
-        ASSERT_EQ(TransportOpen(&records[0]), kOpenOk) << CaptureText();
-        ASSERT_TRUE(sim::control::ClearCapture());
-    }
-};
+using TransportTest = EmulatorTest;
 
 ScsiRequestBlock Block(uint8_t flags, void* data, uint32_t length) {
     ScsiRequestBlock block = {};

@@ -56,10 +56,12 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 // Stands in for a resident instance that is not ours: the single-instance
 // mutex and a hidden window with the main title that answers message 1428
-// with `reply`, on a thread of its own.
+// with `reply`, on a thread of its own. Without the settings window's mark it
+// stands in for one of the program's message boxes instead.
 class FakeResident {
 public:
-    explicit FakeResident(LRESULT reply) : m_reply(reply) {
+    explicit FakeResident(LRESULT reply, bool settingsWindow = true)
+        : m_reply(reply), m_settingsWindow(settingsWindow) {
         m_mutex = CreateMutexA(nullptr, FALSE, "Global\\Tavrin");
         m_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
@@ -94,6 +96,9 @@ private:
             CreateWindowExA(0, windowClass.lpszClassName, kTitle, WS_POPUP, 0, 0, 10, 10, nullptr,
                             nullptr, windowClass.hInstance, nullptr);
         SetWindowLongPtrA(resident->m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(resident));
+        if (resident->m_settingsWindow) {
+            SetPropA(resident->m_window, kSettingsWindowProperty, reinterpret_cast<HANDLE>(1));
+        }
         SetEvent(resident->m_ready);
         MSG message;
         while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -116,6 +121,7 @@ private:
     }
 
     LRESULT m_reply;
+    bool m_settingsWindow;
     HANDLE m_mutex = nullptr;
     HANDLE m_ready = nullptr;
     HANDLE m_thread = nullptr;
@@ -179,6 +185,10 @@ protected:
         return CopyFileA((BinaryDir() + "\\recorder.exe").c_str(), path.c_str(), FALSE) != FALSE;
     }
 
+    static std::string Marker() {
+        return "tavrin-e2e-resident-" + std::to_string(GetCurrentProcessId());
+    }
+
     static std::string JobFile() { return SettingsFolder() + "\\ScanButton.ini"; }
     static std::string CustomJobFile() { return SettingsFolder() + "\\ScanButtonCstm.ini"; }
 
@@ -190,10 +200,12 @@ protected:
     }
 
     // The resident instance, started at logon (hidden) or by the user
-    // (window open). Programs it starts log to the tray log.
+    // (window open). Programs it starts log to the tray log. The program
+    // reads no other argument: the marker names this test's resident for
+    // Unix signals.
     void StartResident(bool windowOpen) {
         ASSERT_TRUE(SetEnvironmentVariableA(recorder::kLogVariable, m_trayLog.c_str()));
-        ASSERT_TRUE(StartTavrin(m_resident, windowOpen ? "" : "/HideUI"));
+        ASSERT_TRUE(StartTavrin(m_resident, std::string(windowOpen ? "" : "/HideUI ") + Marker()));
         m_residentWindow = WaitForWindow(kTitle, kWaitMs, m_resident.Id());
         ASSERT_NE(m_residentWindow, nullptr) << "the resident instance did not come up";
         if (windowOpen) {
@@ -498,12 +510,70 @@ TEST_F(ButtonEventTest, AScannerCodeOfZeroStartsNothingAndShowsNothing) {
     ExpectNothingStarted();
 }
 
-TEST_F(ButtonEventTest, Message1428WithoutEventKeysIsAnswered100AndStartsNothing) {
+TEST_F(ButtonEventTest, Message1428WithoutParametersOrEventKeysIsAnswered100AndStartsNothing) {
     StartResident(false);
-    EXPECT_EQ(kButtonEventTaken, SendMessageA(m_residentWindow, kMsgButtonEvent, 4, 11))
-        << "the event comes from the config file, which names none";
+    EXPECT_EQ(kButtonEventTaken, SendMessageA(m_residentWindow, kMsgButtonEvent, 0, 0))
+        << "without parameters the event comes from the config file, which names none";
     EXPECT_TRUE(NoMessageBoxFor(1000, m_resident.Id()));
     ExpectNothingStarted();
+}
+
+TEST_F(ButtonEventTest, Message1428ParametersWinOverTheEventKeysOfAnotherPress) {
+    StartResident(false);
+    // Another press wrote its job event meanwhile.
+    ASSERT_TRUE(WriteIni(ConfigFile(), "Event", "Id", std::to_string(ExecJobEvent(1, 3)).c_str()));
+    ASSERT_TRUE(WriteIni(ConfigFile(), "Event", "Scanner", "11"));
+    EXPECT_EQ(kButtonEventTaken, SendMessageA(m_residentWindow, kMsgButtonEvent, 4, 11));
+    EXPECT_EQ("/eid B1 /sid Brisko", OnlyStart(m_trayLog).arguments);
+}
+
+TEST_F(ButtonEventTest, AMessageBoxWithTheMainTitleIsNeverTakenForTheRunningInstance) {
+    // An error box of another Tavrin process, which holds the mutex.
+    FakeResident box(0, false);
+    ASSERT_TRUE(box.ok());
+    RunEvent("Button1");
+    EXPECT_EQ(0, box.handOvers()) << "the press was handed to a message box";
+    EXPECT_EQ("/eid B1 /sid Brisko", OnlyStart(m_eventLog).arguments);
+}
+
+TEST_F(ButtonEventTest, AHungResidentDoesNotHoldThePressUp) {
+    StartResident(false);
+    ASSERT_TRUE(SignalUnixProcesses(Marker(), "STOP"));
+    // The system sees a window as hung once it has not taken messages for 5 s.
+    Sleep(6000);
+    Process tavrin;
+    DWORD started = GetTickCount();
+    StartForEvent(tavrin, "Button1");
+    DWORD code = 99;
+    // At the latest when the hand-over's 30 s time-out runs out.
+    bool ended = tavrin.WaitForExit(45000, &code);
+    DWORD waited = GetTickCount() - started;
+    SignalUnixProcesses(Marker(), "CONT");
+    ASSERT_TRUE(ended) << "the press waited for the hung resident";
+    RecordProperty("press_ms", static_cast<int>(waited));
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ("/eid B1 /sid Brisko", OnlyStart(m_eventLog).arguments)
+        << "the process started for the press launches it itself";
+}
+
+TEST_F(ButtonEventTest, PressesCloseTogetherEachLaunchTheirOwnEvent) {
+    StartResident(false);
+    constexpr int kEach = 5;
+    std::vector<Process> presses(2 * kEach);
+    for (int i = 0; i < 2 * kEach; ++i) {
+        StartForEvent(presses[i], i % 2 ? LaunchTableGuid(ExecJobEvent(1, 3)) : "Button1");
+    }
+    for (Process& press : presses) {
+        ExpectExitZero(press);
+    }
+    std::vector<recorder::Start> starts = WaitForStarts(m_trayLog, 2 * kEach);
+    int buttons = 0, jobs = 0;
+    for (const recorder::Start& start : starts) {
+        buttons += start.arguments == "/eid B1 /sid Brisko";
+        jobs += start.arguments == "/eid GB3 /sid Brisko";
+    }
+    EXPECT_EQ(kEach, buttons);
+    EXPECT_EQ(kEach, jobs);
 }
 
 }  // namespace

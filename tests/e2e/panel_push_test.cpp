@@ -176,6 +176,18 @@ protected:
         EXPECT_EQ(count, Pushes()) << why << CaptureText();
     }
 
+    // The resident knows the scanner, which is unplugged and plugged in
+    // again with its arrival message, answering as `fault` says.
+    void ArriveWithFault(const std::string& fault) {
+        InstallBrisko();
+        StartResident();
+        std::string error;
+        ASSERT_TRUE(sim::control::Unplug(kBrisko, true, &error)) << error;
+        ASSERT_TRUE(sim::control::SetFault(kBrisko, 1, fault, &error)) << error;
+        ASSERT_TRUE(sim::control::ClearCapture());
+        ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
+    }
+
     size_t RetryLines(DebugOutput& output) {
         std::vector<std::string> lines = output.Lines(m_resident.Id());
         return std::count(lines.begin(), lines.end(), std::string(kRetryLine));
@@ -283,35 +295,23 @@ TEST_F(PanelPushTest, RemovalForgetsTheScannerAndArrivalPushesAgainOnce) {
 }
 
 TEST_F(PanelPushTest, AnArrivalThatAnswersOnTheThirdAttemptIsPushedAfterTwoRetries) {
-    InstallBrisko();
-    StartResident();
     DebugOutput output;
     ASSERT_TRUE(output.ok());
-    std::string error;
-    ASSERT_TRUE(sim::control::Unplug(kBrisko, true, &error)) << error;
     // The scanner does not answer INQUIRY twice, then does.
-    ASSERT_TRUE(sim::control::SetFault(kBrisko, 1, "cdb=12 fail 0x80004005 times=2", &error))
-        << error;
-    ASSERT_TRUE(sim::control::ClearCapture());
-    ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
+    ArriveWithFault("cdb=12 fail 0x80004005 times=2");
     ASSERT_TRUE(WaitForPushes(1)) << CaptureText();
     EXPECT_EQ(2u, RetryLines(output)) << CaptureText();
 }
 
 TEST_F(PanelPushTest, AnArrivalThatNeverAnswersLeavesItToTheRetryTimer) {
-    InstallBrisko();
-    StartResident();
     DebugOutput output;
     ASSERT_TRUE(output.ok());
-    std::string error;
-    ASSERT_TRUE(sim::control::Unplug(kBrisko, true, &error)) << error;
-    ASSERT_TRUE(sim::control::SetFault(kBrisko, 1, "cdb=12 fail 0x80004005", &error)) << error;
-    ASSERT_TRUE(sim::control::ClearCapture());
-    ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
+    ArriveWithFault("cdb=12 fail 0x80004005");
     ASSERT_TRUE(WaitUntil(60000, [&] { return RetryLines(output) >= 30; }));
     ExpectNoFurtherPush(0, "a scanner that does not answer gets nothing");
     EXPECT_EQ(30u, RetryLines(output)) << "the timer retries without the debug line";
 
+    std::string error;
     ASSERT_TRUE(sim::control::ClearFaults(kBrisko, &error)) << error;
     ASSERT_TRUE(WaitForPushes(1, 4000))
         << "the timer should push soon after the scanner answers" << CaptureText();

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "app/messages.h"
+#include "tavrin_version.h"
 #include "tests/e2e/driver/e2e_driver.h"
 
 using namespace e2e;
@@ -181,7 +182,8 @@ TEST_F(SettingsWindowTest, AboutBoxShowsNameAndFileVersion) {
     std::string languageFile =
         ProgramFolder() + (TestLocale().rfind("zh_CN", 0) == 0 ? "\\ResCHS.ini" : "\\ResENG.ini");
     std::string title = ReadIni(languageFile, "Language", "Versiontitle");
-    std::string version = ReadIni(languageFile, "Language", "Version") + " 1.0.0.0";
+    std::string version =
+        ReadIni(languageFile, "Language", "Version") + " " + TAVRIN_VERSION_STRING;
     PostMessageA(window_, WM_SYSCOMMAND, kSysCmdAbout, 0);
     HWND about = WaitForWindow(title, kWaitMs, tavrin_.Id(), true);
     ASSERT_TRUE(about) << "no About box titled " << title;
@@ -213,6 +215,45 @@ TEST_F(SettingsWindowTest, TrayIconLivesAsLongAsTheProgram) {
     ASSERT_TRUE(tavrin_.WaitForExit(kWaitMs, &code)) << "the program did not end";
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(TrayIconExists(window_));
+}
+
+// What a restarted Explorer does: its new taskbar knows no icons and tells
+// every window so.
+TEST_F(SettingsWindowTest, TheTrayIconComesBackWithANewTaskbar) {
+    Start("/HideUI");
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = NOTIFYICONDATAA_V3_SIZE;
+    icon.hWnd = window_;
+    icon.uID = 0;
+    auto present = [&icon] {
+        icon.uFlags = NIF_TIP;
+        lstrcpynA(icon.szTip, kTitle, sizeof(icon.szTip));
+        return Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE;
+    };
+    ASSERT_TRUE(present()) << "the program adds its icon at start";
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &icon));
+    ASSERT_FALSE(present());
+
+    SendMessageA(window_, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(present()) << "the icon should be added to the new taskbar";
+}
+
+// Wine draws the caption buttons (the close box) with its Marlett font.
+TEST(WineDisplay, TheCaptionButtonFontIsInstalled) {
+    HDC screen = GetDC(nullptr);
+    LOGFONTA wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(wanted.lfFaceName, "Marlett", LF_FACESIZE);
+    bool found = false;
+    EnumFontFamiliesExA(
+        screen, &wanted,
+        [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(found) << "the close box would read \"r\"";
 }
 
 }  // namespace

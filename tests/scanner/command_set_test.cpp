@@ -17,13 +17,7 @@ class CommandSetTest : public devicetest::EmulatorTest {
 protected:
     void SetUp() override {
         EmulatorTest::SetUp();
-        Install({Scanner("a")});
-        StartTransport();
-        UseVendorPatterns();
-        std::vector<DeviceRecord> records = List(1);
-        ASSERT_FALSE(records.empty());
-        ASSERT_EQ(TransportOpen(&records[0]), kOpenOk) << CaptureText();
-        ASSERT_TRUE(sim::control::ClearCapture());
+        OpenFirst({Scanner("a")});
     }
 };
 

@@ -125,8 +125,7 @@ class PanelUploadTest : public devicetest::EmulatorTest {
 protected:
     void SetUp() override {
         EmulatorTest::SetUp();
-        Install({Scanner("a")});
-        OpenScanner();
+        OpenFirst({Scanner("a")});
         FillStore();
         ResetJobTable();
         // Jobs 1 and 10 of group 1, job 3 of group 4.
@@ -138,15 +137,6 @@ protected:
     void TearDown() override {
         CurrentModelType() = 0;
         EmulatorTest::TearDown();
-    }
-
-    void OpenScanner() {
-        StartTransport();
-        UseVendorPatterns();
-        std::vector<DeviceRecord> records = List(1);
-        ASSERT_FALSE(records.empty());
-        ASSERT_EQ(TransportOpen(&records[0]), kOpenOk) << CaptureText();
-        ASSERT_TRUE(sim::control::ClearCapture());
     }
 
     sim::Bytes JobMap() const {

@@ -398,6 +398,24 @@ std::string SaveDesktopScreenshot(const std::string& name) {
     return done ? path : "";
 }
 
+bool SignalUnixProcesses(const std::string& pattern, const char* signal) {
+    if (pattern.empty()) {
+        return false;
+    }
+    // "[x]yz" matches "xyz" but not the shell's own command line that holds it.
+    std::string expression = "[" + pattern.substr(0, 1) + "]" + pattern.substr(1);
+    // Through the shell: started directly, pkill gets a Windows-style name
+    // as argv[0] and takes itself for pgrep.
+    Process shell;
+    if (!shell.Start("Z:\\bin\\sh",
+                     std::string("-c \"pkill --signal ") + signal + " -f '" + expression + "'\"")) {
+        return false;
+    }
+    // Wine starts the Unix program but cannot wait for it.
+    Sleep(500);
+    return true;
+}
+
 DebugOutput::DebugOutput() {
     InitializeCriticalSection(&m_lock);
     constexpr DWORD kBufferBytes = 4096;  // the process id, then the string

@@ -105,6 +105,11 @@ std::string SaveDesktopScreenshot(const std::string& name);
 // name, with the test's locale appended when it runs under one.
 std::string ScreenshotName(const std::string& name);
 
+// Sends a Unix signal ("STOP", "CONT") to the Unix processes whose command
+// line holds pattern (letters, digits and '-'), as a system under load or a
+// debugger would stop them.
+bool SignalUnixProcesses(const std::string& pattern, const char* signal);
+
 // Collects what processes write to the debugger output while it lives, the
 // way a debug viewer does: through the system's shared debug buffer, which a
 // process without a debugger writes to.

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Checks the tables of a Tavrin setup package with msiinfo (msitools).
+
+Usage: check_package.py PACKAGE ARCH VERSION SOURCE_DIR
+
+ARCH is x86 (the product) or x64 (the test build). Reports every difference
+from what the package must hold and exits with 1 when there is one: the
+product's identity and version, the install folder below the Program Files
+folder the program itself uses, the files (the programs built for ARCH with
+VERSION in their version resource, the other files as in SOURCE_DIR), and the
+custom actions that register the program with the still-image service, start
+it, end it and remove what it created, in their places in the installation
+sequence.
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+FILES = {
+    # file name: folder below the install folder ("" for the folder itself)
+    "Tavrin.exe": "",
+    "TavrinSetupHelper.exe": "",
+    "ResENG.ini": "",
+    "ResCHS.ini": "",
+    "LICENSE.txt": "",
+    "NOTICE-fonts.txt": "",
+    "Tavrin-c.pdf": "Help",
+}
+
+# Custom action: (file it runs, arguments, type, condition, sequenced after,
+# sequenced before). Types: 18 runs an installed file; 64 ignores the exit
+# code; 192 does not wait; 1024 deferred into the script; 2048 elevated.
+ACTIONS = {
+    "StopTavrin": ("SetupHelperExe", "stop", 18 + 64, 'REMOVE~="ALL"',
+                   "CostFinalize", "InstallValidate"),
+    "UnregisterLaunch": ("SetupHelperExe", "unregister", 18 + 64 + 1024 + 2048,
+                         'REMOVE~="ALL"', "InstallInitialize", "RemoveFiles"),
+    "RemoveStartupShortcut": ("SetupHelperExe", "remove-shortcut", 18 + 64 + 1024 + 2048,
+                              'REMOVE~="ALL"', "InstallInitialize", "RemoveFiles"),
+    "RegisterLaunch": ("SetupHelperExe", "register", 18 + 1024 + 2048, 'NOT REMOVE~="ALL"',
+                       "InstallFiles", "InstallFinalize"),
+    "StartTavrin": ("TavrinExe", "/HideUI", 18 + 192, 'NOT REMOVE~="ALL" AND NOT UserSID="S-1-5-18"',
+                    "InstallFinalize", None),
+}
+
+
+def table(package, name):
+    """The rows of a table as dictionaries by column name."""
+    # Binary columns are written out as files below the working folder.
+    with tempfile.TemporaryDirectory() as scratch:
+        text = subprocess.run(["msiinfo", "export", os.path.abspath(package), name], check=True,
+                              capture_output=True, text=True, cwd=scratch).stdout
+    lines = text.split("\r\n") if "\r\n" in text else text.split("\n")
+    columns = lines[0].split("\t")
+    return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
+
+
+# Files shipped as they are in the repository.
+SOURCES = {
+    "ResENG.ini": "lang/ResENG.ini",
+    "ResCHS.ini": "lang/ResCHS.ini",
+    "LICENSE.txt": "LICENSE",
+    "NOTICE-fonts.txt": "panel/glyphs/NOTICE",
+    "Help/Tavrin-c.pdf": "lang/help/Tavrin-c.pdf",
+}
+PROGRAMS = ["Tavrin.exe", "TavrinSetupHelper.exe"]
+MACHINES = {"x86": 0x14C, "x64": 0x8664}
+
+
+def program_facts(path):
+    """The machine type of a Windows program and the file version of its
+    version resource ("" when it has none)."""
+    with open(path, "rb") as program:
+        data = program.read()
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    machine = struct.unpack_from("<H", data, header + 4)[0]
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    version = ""
+    if at >= 0:
+        ms, ls = struct.unpack_from("<II", data, at + 8)
+        version = f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+    return machine, version
+
+
+def check_payload(package, arch, version, source_dir, expect):
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(["msiextract", "-C", folder, package], check=True, capture_output=True)
+        # msiextract names some standard folders and not others: find ours.
+        root = next((path for path, _, names in os.walk(folder) if "Tavrin.exe" in names), None)
+        if root is None or not root.replace(os.sep, "/").endswith("Orlentex/Tavrin"):
+            expect("folder of the extracted Tavrin.exe", root, ".../Orlentex/Tavrin")
+            return
+        for name in PROGRAMS:
+            machine, file_version = program_facts(os.path.join(root, name))
+            expect(f"machine of {name}", hex(machine), hex(MACHINES[arch]))
+            if name == "Tavrin.exe":
+                expect("file version of Tavrin.exe", file_version, version + ".0")
+        for name, source in SOURCES.items():
+            with open(os.path.join(root, name), "rb") as packaged, \
+                    open(os.path.join(source_dir, source), "rb") as original:
+                if packaged.read() != original.read():
+                    expect(f"content of {name}", "different", f"as {source}")
+
+
+def long_name(name):
+    return name.split("|")[-1]
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit("usage: check_package.py PACKAGE ARCH VERSION SOURCE_DIR")
+    package, arch, version, source_dir = sys.argv[1:]
+    if not os.path.isfile(package):
+        sys.exit(f"no package {package}: build it first (./test.sh builds both presets)")
+    failures = []
+
+    def expect(what, actual, wanted):
+        if actual != wanted:
+            failures.append(f"{what}: {actual!r}, expected {wanted!r}")
+
+    summary = subprocess.run(["msiinfo", "suminfo", package], check=True, capture_output=True,
+                             text=True).stdout
+    template = next((line.split(":", 1)[1].strip() for line in summary.splitlines()
+                     if line.startswith("Template:")), "")
+    expect("platform", template, ("Intel" if arch == "x86" else "x64") + ";1033")
+
+    properties = {row["Property"]: row["Value"] for row in table(package, "Property")}
+    expect("ProductName", properties.get("ProductName"), "Tavrin Panel")
+    expect("Manufacturer", properties.get("Manufacturer"), "Orlentex")
+    expect("ProductVersion", properties.get("ProductVersion"), version)
+    expect("ALLUSERS (per machine)", properties.get("ALLUSERS"), "1")
+    icons = {row["Name"] for row in table(package, "Icon")}
+    if properties.get("ARPPRODUCTICON") not in icons:
+        failures.append("the installed-programs entry has no icon (ARPPRODUCTICON)")
+
+    directories = {row["Directory"]: row for row in table(package, "Directory")}
+
+    def path_of(directory):
+        parts = []
+        while directory in directories and directories[directory]["Directory_Parent"]:
+            default = long_name(directories[directory]["DefaultDir"].split(":")[-1])
+            parts.append(directory if default == "." else default)
+            directory = directories[directory]["Directory_Parent"]
+        return "\\".join(reversed(parts))
+
+    program_files = "ProgramFilesFolder" if arch == "x86" else "ProgramFiles64Folder"
+    install_folder = f"{program_files}\\Orlentex\\Tavrin"
+    expect("install folder", path_of("INSTALLFOLDER"), install_folder)
+
+    components = {row["Component"]: row["Directory_"] for row in table(package, "Component")}
+    files = {long_name(row["FileName"]): path_of(components[row["Component_"]])
+             for row in table(package, "File")}
+    for name, folder in FILES.items():
+        wanted = install_folder + ("\\" + folder if folder else "")
+        expect(f"folder of {name}", files.get(name), wanted)
+    for name in sorted(set(files) - set(FILES)):
+        failures.append(f"unexpected file {name} in {files[name]}")
+
+    actions = {row["Action"]: row for row in table(package, "CustomAction")}
+    sequence = {row["Action"]: row for row in table(package, "InstallExecuteSequence")}
+
+    def position(action):
+        return int(sequence[action]["Sequence"]) if action in sequence else None
+
+    for name, (source, target, kind, condition, after, before) in ACTIONS.items():
+        action = actions.get(name)
+        if not action:
+            failures.append(f"no custom action {name}")
+            continue
+        expect(f"{name} runs", (action["Source"], action["Target"]), (source, target))
+        expect(f"{name} type", int(action["Type"]), kind)
+        if name not in sequence:
+            failures.append(f"{name} is not in the installation sequence")
+            continue
+        expect(f"{name} condition", sequence[name]["Condition"], condition)
+        if after and not position(after) < position(name):
+            failures.append(f"{name} does not come after {after}")
+        if before and not position(name) < position(before):
+            failures.append(f"{name} does not come before {before}")
+    # An upgrade removes the older version completely before installing.
+    if not position("InstallValidate") < position("RemoveExistingProducts") < position(
+            "InstallInitialize"):
+        failures.append("RemoveExistingProducts is not between InstallValidate and "
+                        "InstallInitialize")
+
+    check_payload(package, arch, version, source_dir, expect)
+
+    if failures:
+        sys.exit(f"{package}:\n  " + "\n  ".join(failures))
+    print(f"{package}: {len(files)} files in {install_folder}, version {version}")
+
+
+if __name__ == "__main__":
+    main()
