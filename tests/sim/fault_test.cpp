@@ -94,6 +94,33 @@ TEST_F(Faults, ABusyScannerAnswersEFailWithStatusE5AndKeepsNoSense) {
     EXPECT_EQ(0x00, sense.data[2]) << "busy is not a target condition";
 }
 
+// sti.dll reads the scenario and the state again only when they changed
+// since it last saw them: a change made by another process, even one of the
+// same size within the same second, must be seen at the next call.
+TEST_F(Faults, ChangesMadeByAnotherProcessReachAnOpenDeviceAtItsNextCall) {
+    std::string simctl = "\"" + ExecutableFolder() + "simctl.exe\" ";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(0, RunProcess(simctl + "set S Busy 1"));
+        EXPECT_EQ(E_FAIL, Tur().hr) << "the busy scanner was not seen";
+        ASSERT_EQ(0, RunProcess(simctl + "set S Busy 0"));
+        EXPECT_EQ(S_OK, Tur().hr) << "the scanner was still seen busy";
+    }
+    // The state too: the capture numbers go on where the other process left
+    // them, and the notification it stored is read here.
+    size_t before = Capture().size();
+    ASSERT_EQ(0, RunProcess(simctl + "press S Button1"));
+    EXPECT_EQ(S_OK, Tur().hr);
+    STINOTIFY notify = {};
+    notify.dwSize = sizeof(notify);
+    EXPECT_EQ(S_OK, sti_->GetLastNotificationData(&notify)) << "the press was not seen";
+    std::vector<sim::CaptureEntry> entries = Capture();
+    ASSERT_GT(entries.size(), before + 2);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(static_cast<int>(i + 1), static_cast<int>(entries[i].number)) << CaptureText();
+    }
+}
+
 TEST_F(Faults, ScenarioChangesReachAnOpenDeviceAtItsNextCall) {
     Set("Offline", "1");
     EXPECT_EQ(sim::kHrOffline, Tur().hr);
