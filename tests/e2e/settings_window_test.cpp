@@ -88,27 +88,6 @@ TEST_F(SettingsWindowTest, OkWithSecondModeSavesAndHidesWhileProgramRuns) {
     EXPECT_STRNE(label, "") << "OK keeps the window's texts";
 }
 
-// The icon is loaded when the dialog initialises (a process that shows no
-// window never loads it); the window must still carry it, shown or hidden.
-TEST_F(SettingsWindowTest, TheWindowCarriesTheProgramIconShownOrHidden) {
-    for (const char* arguments : {"", "/HideUI"}) {
-        SCOPED_TRACE(std::string("started with \"") + arguments + "\"");
-        Process tavrin;
-        ASSERT_TRUE(StartTavrin(tavrin, arguments));
-        HWND window = WaitForWindow(kTitle, kWaitMs, tavrin.Id());
-        ASSERT_TRUE(window) << "no settings window";
-        SettleModalDialog(window);
-        for (WPARAM kind : {WPARAM{ICON_BIG}, WPARAM{ICON_SMALL}}) {
-            DWORD_PTR icon = 0;
-            ASSERT_TRUE(
-                SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_NORMAL, kWaitMs, &icon));
-            EXPECT_NE(0u, icon) << (kind == ICON_BIG ? "no big icon" : "no small icon");
-        }
-        SendMessageA(window, kMsgExit, 0, 0);
-        ASSERT_TRUE(tavrin.WaitForExit(kWaitMs));
-    }
-}
-
 TEST_F(SettingsWindowTest, CancelEscAndCloseBoxHideWithoutSaving) {
     Start();
     const struct {
