@@ -347,6 +347,10 @@ bool RunPressBench() {
               0});
     PrintRow({"event process alone, scanner unplugged", MedianTotal(unplugged.ours), "ms",
               bare + " (direct)", Median(unplugged.reference), "<= 1.5x", 1.5});
+    PrintRow({Format("  the emulator's own time in it (%.0f calls)",
+                     MedianOf(unplugged.ours, &Sample::emulatorCalls)),
+              MedianOf(unplugged.ours, &Sample::emulatorMs), "ms", bare + " (direct)",
+              Median(unplugged.reference), "", 0});
     double handOverRef = Median(handedOver.reference);
     PrintRow({"hand-over to a resident instance (message 1428)", MedianTotal(handedOver.ours), "ms",
               bare + " (direct)", handOverRef, "<= 1.3x", 1.3});
