@@ -26,23 +26,6 @@ constexpr char kFixedErrorTitle[] = "Tavrin Panel";
 constexpr int kInstanceWalks = 8;
 constexpr DWORD kInstanceWalkPauseMs = 1000;
 
-// Releases a COM interface at scope exit.
-template <typename T>
-class ComPtr {
-public:
-    ~ComPtr() {
-        if (m_p) {
-            m_p->Release();
-        }
-    }
-    T* operator->() const { return m_p; }
-    T** out() { return &m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
-};
-
 class ComApartment {
 public:
     ComApartment() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
@@ -261,7 +244,7 @@ bool CTavrinApp::CreateStartupShortcut() {
         SetDetailCode("0000");
         return false;
     }
-    ComPtr<IShellLinkA> link;
+    ComRef<IShellLinkA> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(link.out())))) {
         SetDetailCode("0002");
@@ -269,7 +252,7 @@ bool CTavrinApp::CreateStartupShortcut() {
     }
     link->SetPath(m_executablePath.c_str());
     link->SetArguments("/HideUI");
-    ComPtr<IPersistFile> file;
+    ComRef<IPersistFile> file;
     if (m_startupShortcutPath.empty() ||
         FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out())))) {
         return true;

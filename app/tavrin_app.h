@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/handle_owner.h"
+#include "frame/owners.h"
 #include "frame/fixed_path.h"
 #include "frame/win_app.h"
 

@@ -36,14 +36,16 @@ endfunction()
 # tavrin_add_locale_test(TARGET LOCALE FILTER)
 # Runs the tests of TARGET matching FILTER once more under LC_ALL=LOCALE. Wine
 # takes a process's user language and ANSI code page from it, and processes
-# the test starts inherit it.
+# the test starts inherit it. Two first starts under another locale at once
+# have hung Wine here, so these runs take turns (lock tavrin_locale).
 function(tavrin_add_locale_test target locale filter)
   set(test_name "${target}[${locale}]:${filter}")
   add_test(NAME ${test_name} COMMAND ${target} --gtest_filter=${filter})
   get_target_property(serial ${target} TAVRIN_SERIAL)
-  set(props ENVIRONMENT "LC_ALL=${locale}" LABELS ${target})
+  set(locks tavrin_locale)
   if(serial)
-    list(APPEND props RESOURCE_LOCK tavrin_prefix_state)
+    list(APPEND locks tavrin_prefix_state)
   endif()
-  set_tests_properties(${test_name} PROPERTIES ${props})
+  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "LC_ALL=${locale}" LABELS ${target}
+                       RESOURCE_LOCK "${locks}")
 endfunction()

@@ -7,7 +7,7 @@
 
 #include "device/backend_common.h"
 #include "device/backend_state.h"
-#include "device/com_ref.h"
+#include "frame/owners.h"
 #include "device/event_monitor.h"
 #include "device/request_completion.h"
 
@@ -25,22 +25,6 @@ Fn LookUp(HMODULE module, const char* name) {
     FARPROC proc = module ? GetProcAddress(module, name) : nullptr;
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
 }
-
-// Frees the still-image device list.
-class LocalOwner {
-public:
-    explicit LocalOwner(void* memory) : m_memory(memory) {}
-    ~LocalOwner() {
-        if (m_memory) {
-            LocalFree(m_memory);
-        }
-    }
-    LocalOwner(const LocalOwner&) = delete;
-    LocalOwner& operator=(const LocalOwner&) = delete;
-
-private:
-    void* m_memory;
-};
 
 BOOL IsWow64() {
     auto isWow64Process = LookUp<IsWow64ProcessFn>(GetModuleHandleA("kernel32"), "IsWow64Process");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/texts/language.h"
+#include "frame/owners.h"
 #include "jobs/job_table.h"
 #include "panel/model_types.h"
 #include "panel/panel_messages.h"
@@ -62,65 +63,6 @@ struct MonochromeHeader {
 int DibStride(int width) {
     return (width + 31) / 32 * 4;
 }
-
-class DcOwner {
-public:
-    explicit DcOwner(HDC dc) : m_dc(dc) {}
-    ~DcOwner() {
-        if (m_dc) {
-            DeleteDC(m_dc);
-        }
-    }
-    DcOwner(const DcOwner&) = delete;
-    DcOwner& operator=(const DcOwner&) = delete;
-    HDC get() const { return m_dc; }
-
-private:
-    HDC m_dc;
-};
-
-class GdiObjectOwner {
-public:
-    GdiObjectOwner() = default;
-    ~GdiObjectOwner() {
-        if (m_object) {
-            DeleteObject(m_object);
-        }
-    }
-    GdiObjectOwner(const GdiObjectOwner&) = delete;
-    GdiObjectOwner& operator=(const GdiObjectOwner&) = delete;
-    void reset(HGDIOBJ object) { m_object = object; }
-    HGDIOBJ get() const { return m_object; }
-
-private:
-    HGDIOBJ m_object = nullptr;
-};
-
-// Puts the context's previous object back, so that ours can be deleted.
-class Selection {
-public:
-    Selection() = default;
-    ~Selection() {
-        if (m_previous) {
-            SelectObject(m_dc, m_previous);
-        }
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-    bool Select(HDC dc, HGDIOBJ object) {
-        HGDIOBJ previous = SelectObject(dc, object);
-        if (!previous || previous == HGDI_ERROR) {
-            return false;
-        }
-        m_dc = dc;
-        m_previous = previous;
-        return true;
-    }
-
-private:
-    HDC m_dc = nullptr;
-    HGDIOBJ m_previous = nullptr;
-};
 
 // One cell being drawn: a memory context with the system font and a
 // panel-sized monochrome bitmap selected. Members are released in reverse

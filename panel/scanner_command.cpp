@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/transport.h"
+#include "frame/owners.h"
 #include "panel/cdb.h"
 
 namespace {
@@ -26,21 +27,19 @@ void ScannerCommand::Prepare(Direction direction, void* data, uint32_t length) {
 }
 
 CommandResult ScannerCommand::ExecuteCommand() {
-    m_completion = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!m_completion) {
+    HandleOwner completion(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!completion) {
         OutputDebugStringA(kEventFailText);
         return kCommandNoEvent;
     }
     m_block.flags |= kSrbEventNotify;
-    m_block.completionEvent = m_completion;
+    m_block.completionEvent = completion.get();
     // Once posted, the worker signals the event after it writes the final
     // status; the event is only closed after that, so the worker can never
     // signal a handle that has since been closed or given to another event.
     if (m_execute(&m_block) == 0) {
-        WaitForSingleObject(m_completion, INFINITE);
+        WaitForSingleObject(completion.get(), INFINITE);
     }
-    CloseHandle(m_completion);
-    m_completion = nullptr;
 
     uint8_t status = LoadRequestStatus(m_block);
     if (m_block.targetStatus == kTargetCheckCondition) {

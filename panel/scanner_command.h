@@ -63,6 +63,5 @@ private:
     CommandResult ExecuteCommand();
 
     ScsiRequestBlock m_block = {};
-    HANDLE m_completion = nullptr;  // exists during one ExecuteCommand only
     ExecuteRoutine m_execute;
 };

@@ -19,9 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/handle_owner.h"
 #include "app/messages.h"
-#include "device/com_ref.h"
+#include "frame/owners.h"
 
 namespace {
 
@@ -40,23 +39,6 @@ constexpr DWORD kExitWaitMs = 20000;
 constexpr char kStillImageLibrary[] = "sti.dll";
 constexpr char kCreateInstanceName[] = "StiCreateInstance";
 using CreateInstanceFn = HRESULT(WINAPI*)(HINSTANCE, DWORD, IStillImageW**, IUnknown*);
-
-// Frees a loaded library at scope exit.
-class ModuleOwner {
-public:
-    explicit ModuleOwner(HMODULE module) : m_module(module) {}
-    ~ModuleOwner() {
-        if (m_module) {
-            FreeLibrary(m_module);
-        }
-    }
-    ModuleOwner(const ModuleOwner&) = delete;
-    ModuleOwner& operator=(const ModuleOwner&) = delete;
-    HMODULE get() const { return m_module; }
-
-private:
-    HMODULE m_module;
-};
 
 // The quoted full path of Tavrin.exe in this program's folder, as UTF-16.
 bool ProgramCommandLine(std::wstring* commandLine) {

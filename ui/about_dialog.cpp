@@ -5,28 +5,8 @@
 #include "app/tavrin_app.h"
 #include "app/texts/coded_message.h"
 #include "app/texts/language.h"
+#include "frame/owners.h"
 #include "res/resource.h"
-
-namespace {
-
-// Zero-filled memory from the process heap, freed at scope exit.
-class HeapBlock {
-public:
-    explicit HeapBlock(DWORD size) : m_data(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size)) {}
-    ~HeapBlock() {
-        if (m_data) {
-            HeapFree(GetProcessHeap(), 0, m_data);
-        }
-    }
-    HeapBlock(const HeapBlock&) = delete;
-    HeapBlock& operator=(const HeapBlock&) = delete;
-    void* data() const { return m_data; }
-
-private:
-    void* m_data;
-};
-
-}  // namespace
 
 CAboutDlg::CAboutDlg(HWND parent) : CDialog(IDD_ABOUTBOX, parent) {}
 
@@ -37,12 +17,12 @@ std::string ReadFileVersion(const char* executablePath) {
         SetDetailCode("0001");
         return "";
     }
-    HeapBlock block(size);
-    if (!block.data()) {
+    HeapOwner block(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+    if (!block.get()) {
         SetDetailCode("0005");
         return "";
     }
-    if (!GetFileVersionInfoA(executablePath, 0, size, block.data())) {
+    if (!GetFileVersionInfoA(executablePath, 0, size, block.get())) {
         SetDetailCode("0002");
         return "";
     }
@@ -52,7 +32,7 @@ std::string ReadFileVersion(const char* executablePath) {
     };
     Translation* translations = nullptr;
     UINT translationBytes = 0;
-    if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
+    if (!VerQueryValueA(block.get(), "\\VarFileInfo\\Translation",
                         reinterpret_cast<void**>(&translations), &translationBytes) ||
         translationBytes < sizeof(Translation)) {
         SetDetailCode("0003");
@@ -64,7 +44,7 @@ std::string ReadFileVersion(const char* executablePath) {
                       translations[i].language, translations[i].codePage);
         char* version = nullptr;
         UINT length = 0;
-        if (VerQueryValueA(block.data(), query, reinterpret_cast<void**>(&version), &length) &&
+        if (VerQueryValueA(block.get(), query, reinterpret_cast<void**>(&version), &length) &&
             length > 0) {
             return std::string(version, strnlen(version, length));
         }

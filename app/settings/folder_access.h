@@ -6,20 +6,13 @@
 #include <windows.h>
 #include <aclapi.h>
 
-// Frees LocalAlloc'ed security memory at scope exit.
-struct LocalFreeOwner {
-    HLOCAL memory = nullptr;
-    LocalFreeOwner() = default;
-    LocalFreeOwner(const LocalFreeOwner&) = delete;
-    LocalFreeOwner& operator=(const LocalFreeOwner&) = delete;
-    ~LocalFreeOwner() { LocalFree(memory); }
-};
+#include "frame/owners.h"
 
 // existing (may be null) plus an entry that lets Authenticated Users read,
 // write, create and delete, inherited by files and subfolders, but not change
 // permissions or owner. The result is owned by result. On failure the detail
 // code names the step ("0002" the group, "0004" the list).
-bool BuildUsersModifyAcl(PACL existing, LocalFreeOwner& result);
+bool BuildUsersModifyAcl(PACL existing, LocalOwner& result);
 
 // Does the list already let Authenticated Users read, write, create and
 // delete, for files and subfolders alike (an inherited entry counts too)?

@@ -60,9 +60,9 @@ TEST_F(SettingsTest, PreparedFolderHoldsTheThreeFiles) {
 // Wine derives file permissions from Unix modes and keeps no list of its own,
 // so the entry the folder gets is checked as built.
 TEST(FolderAccess, EveryUserMayChangeFilesButNotPermissions) {
-    LocalFreeOwner acl;
+    LocalOwner acl;
     ASSERT_TRUE(BuildUsersModifyAcl(nullptr, acl));
-    PACL list = static_cast<PACL>(acl.memory);
+    PACL list = static_cast<PACL>(acl.get());
     ASSERT_EQ(list->AceCount, 1);
     BYTE users[SECURITY_MAX_SID_SIZE];
     DWORD size = sizeof(users);

@@ -1,0 +1,95 @@
+#pragma once
+// Owners of what the system hands out: each releases its object at scope
+// exit, whatever path leaves the scope, and reset releases the object it
+// holds before taking the next.
+
+#include <windows.h>
+
+template <typename T, typename Traits>
+class Owner {
+public:
+    Owner() = default;
+    explicit Owner(T value) : m_value(value) {}
+    ~Owner() { reset(); }
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+
+    void reset(T value = T()) {
+        if (m_value) {
+            Traits::Release(m_value);
+        }
+        m_value = value;
+    }
+    T get() const { return m_value; }
+    // For functions that hand the object out through a pointer.
+    T* out() {
+        reset();
+        return &m_value;
+    }
+    T operator->() const { return m_value; }
+    explicit operator bool() const { return m_value != T(); }
+
+private:
+    T m_value = T();
+};
+
+namespace owner_traits {
+struct KernelHandle {
+    static void Release(HANDLE handle) { CloseHandle(handle); }
+};
+struct LocalMemory {
+    static void Release(HLOCAL memory) { LocalFree(memory); }
+};
+struct HeapMemory {
+    static void Release(void* memory) { HeapFree(GetProcessHeap(), 0, memory); }
+};
+struct Module {
+    static void Release(HMODULE module) { FreeLibrary(module); }
+};
+struct MemoryDc {
+    static void Release(HDC dc) { DeleteDC(dc); }
+};
+struct GdiObject {
+    static void Release(HGDIOBJ object) { DeleteObject(object); }
+};
+template <typename T>
+struct ComInterface {
+    static void Release(T* p) { p->Release(); }
+};
+}  // namespace owner_traits
+
+using HandleOwner = Owner<HANDLE, owner_traits::KernelHandle>;
+using LocalOwner = Owner<HLOCAL, owner_traits::LocalMemory>;
+using HeapOwner = Owner<void*, owner_traits::HeapMemory>;
+using ModuleOwner = Owner<HMODULE, owner_traits::Module>;
+using DcOwner = Owner<HDC, owner_traits::MemoryDc>;
+using GdiObjectOwner = Owner<HGDIOBJ, owner_traits::GdiObject>;
+template <typename T>
+using ComRef = Owner<T*, owner_traits::ComInterface<T>>;
+
+// Puts back the object a device context had selected before ours, so that
+// ours can be deleted.
+class Selection {
+public:
+    Selection() = default;
+    ~Selection() {
+        if (m_previous) {
+            SelectObject(m_dc, m_previous);
+        }
+    }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+    bool Select(HDC dc, HGDIOBJ object) {
+        HGDIOBJ previous = SelectObject(dc, object);
+        if (!previous || previous == HGDI_ERROR) {
+            return false;
+        }
+        m_dc = dc;
+        m_previous = previous;
+        return true;
+    }
+
+private:
+    HDC m_dc = nullptr;
+    HGDIOBJ m_previous = nullptr;
+};

@@ -1,0 +1,48 @@
+// The owners release what they hold: at scope exit, and on reset before they
+// take the next object.
+
+#include "frame/owners.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool IsOpenHandle(HANDLE handle) {
+    DWORD flags = 0;
+    return GetHandleInformation(handle, &flags) != FALSE;
+}
+
+TEST(Owners, ResetReleasesTheObjectHeldBeforeTakingTheNext) {
+    HPEN first = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HPEN second = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+    {
+        GdiObjectOwner pen(first);
+        pen.reset(second);
+        EXPECT_EQ(0u, GetObjectType(first)) << "the first pen was dropped without being deleted";
+        EXPECT_EQ(static_cast<DWORD>(OBJ_PEN), GetObjectType(second));
+    }
+    EXPECT_EQ(0u, GetObjectType(second));
+
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    {
+        HandleOwner owner(event);
+        EXPECT_TRUE(owner);
+        EXPECT_TRUE(IsOpenHandle(event));
+    }
+    EXPECT_FALSE(IsOpenHandle(event)) << "closed at scope exit";
+}
+
+TEST(Owners, ASelectionIsUndoneBeforeItsObjectIsDeleted) {
+    DcOwner dc(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dc);
+    HGDIOBJ original = GetCurrentObject(dc.get(), OBJ_PEN);
+    GdiObjectOwner pen(CreatePen(PS_SOLID, 3, RGB(0, 0, 0)));
+    {
+        Selection selection;
+        ASSERT_TRUE(selection.Select(dc.get(), pen.get()));
+        EXPECT_EQ(pen.get(), GetCurrentObject(dc.get(), OBJ_PEN));
+    }
+    EXPECT_EQ(original, GetCurrentObject(dc.get(), OBJ_PEN));
+}
+
+}  // namespace
