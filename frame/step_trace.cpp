@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "frame/owners.h"
+
 namespace {
 
 constexpr int kMaxSteps = 64;
@@ -92,12 +94,12 @@ void WriteStepTrace() {
     if (used >= static_cast<int>(sizeof(text))) {
         used = static_cast<int>(sizeof(text)) - 1;
     }
-    HANDLE file = CreateFileA(trace.file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    HANDLE opened = CreateFileA(trace.file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
         return;
     }
+    HandleOwner file(opened);
     DWORD written = 0;
-    WriteFile(file, text, static_cast<DWORD>(used), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), text, static_cast<DWORD>(used), &written, nullptr);
 }

@@ -5,24 +5,19 @@
 
 #include <windows.h>
 
+#include "frame/owners.h"
+
 class SystemLibrary {
 public:
     explicit SystemLibrary(const char* name) : m_module(LoadLibraryA(name)) {}
-    ~SystemLibrary() {
-        if (m_module) {
-            FreeLibrary(m_module);
-        }
-    }
-    SystemLibrary(const SystemLibrary&) = delete;
-    SystemLibrary& operator=(const SystemLibrary&) = delete;
 
     // The exported function, or null.
     template <typename Fn>
     Fn Find(const char* name) const {
-        FARPROC proc = m_module ? GetProcAddress(m_module, name) : nullptr;
+        FARPROC proc = m_module ? GetProcAddress(m_module.get(), name) : nullptr;
         return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
     }
 
 private:
-    HMODULE m_module;
+    ModuleOwner m_module;
 };
