@@ -173,14 +173,14 @@ PanelMessages& MessageCatalogue() {
 
 bool LoadPanelMessages() {
     switch (CurrentModelType()) {
-        case 11:
+        case kModelWidePanel:
             Fill(kTwoLineFills);
             break;
-        case 13:
-        case 14:
+        case kModelSmallPanel:
+        case kModelSmallPanelAlt:
             Fill(kFourLineFills);
             break;
-        case 20:
+        case kModelDogEarPanel:
             Fill(kFourLineFills);
             Fill(kDogEarFills);
             break;
