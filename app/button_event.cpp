@@ -62,13 +62,6 @@ bool IsOneOf(int eventNumber, std::initializer_list<EventNumber> events) {
     return false;
 }
 
-bool IsJobEvent(int eventNumber) {
-    auto in = [eventNumber](EventNumber first, EventNumber last) {
-        return eventNumber >= static_cast<int>(first) && eventNumber <= static_cast<int>(last);
-    };
-    return in(kEventExecJobFirst, kEventExecJobLast) || in(kEventSetJobFirst, kEventSetJobLast);
-}
-
 }  // namespace
 
 bool QueryLaunchEvent() {

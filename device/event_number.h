@@ -34,6 +34,18 @@ constexpr EventNumber SetJobEvent(int group, int job) {
     return 2000 + kEventJobsPerGroup * (group - 1) + job;
 }
 
+constexpr bool IsExecJobEvent(int eventNumber) {
+    return eventNumber >= static_cast<int>(kEventExecJobFirst) &&
+           eventNumber <= static_cast<int>(kEventExecJobLast);
+}
+constexpr bool IsSetJobEvent(int eventNumber) {
+    return eventNumber >= static_cast<int>(kEventSetJobFirst) &&
+           eventNumber <= static_cast<int>(kEventSetJobLast);
+}
+constexpr bool IsJobEvent(int eventNumber) {
+    return IsExecJobEvent(eventNumber) || IsSetJobEvent(eventNumber);
+}
+
 // The launch information buffer: the launching device's driver description
 // (ANSI, terminated) or kLaunchInfoError.
 constexpr unsigned kLaunchInfoBytes = 128;

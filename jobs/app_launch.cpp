@@ -27,16 +27,6 @@ constexpr const char* kOnePushTokens[] = {"", "", "SB", "", "B1", "LB1", "B2", "
 constexpr const char* kTouchFreeTokens[] = {"", "FL", "", "", "", "LB1", "", "LB2", "", "LB3"};
 constexpr int kSingleEvents = 10;
 
-bool IsExecJobEvent(int eventNumber) {
-    return eventNumber >= static_cast<int>(kEventExecJobFirst) &&
-           eventNumber <= static_cast<int>(kEventExecJobLast);
-}
-
-bool IsSetJobEvent(int eventNumber) {
-    return eventNumber >= static_cast<int>(kEventSetJobFirst) &&
-           eventNumber <= static_cast<int>(kEventSetJobLast);
-}
-
 bool IsLongPressEvent(int eventNumber) {
     switch (eventNumber) {
         case kEventButton1Long:

@@ -15,11 +15,6 @@ constexpr DWORD kIniValueBytes = 512;
 constexpr int kEnabledValue = 1;
 constexpr int kEnableDefault = 3;
 
-// Colon panels show G:01 and J:01; the others G01 and J01.
-bool UsesColonLabels(PanelClass panel) {
-    return panel == kPanelImages104 || panel == kPanelDrawnOnly;
-}
-
 // The panels with their own label column show the name alone; the others show
 // label, space, name on one line.
 bool ShowsNameAlone(PanelClass panel) {
@@ -91,7 +86,7 @@ bool LoadJobTable() {
     LoadApplicationPath(file);
     ModelType model = CurrentModelType();
     PanelClass panel = IsKnownModelType(model) ? PanelClassOf(model) : kPanelNone;
-    bool colon = UsesColonLabels(panel);
+    bool colon = UsesSmallPanel(panel);
     bool customMode = Settings().customJobsEnabled == 1;
     const ProfileSection groups(kGroupSection, file);
     const ProfileSection jobs(kJobSection, file);

@@ -17,6 +17,29 @@ enum PanelClass : int {
 constexpr ModelType kFirstModelType = 1;
 constexpr ModelType kLastModelType = 37;
 
+// Models with something of their own beyond their panel class.
+constexpr ModelType kModelWidePanel = 11;       // 128 x 16 panel: system font, extra images
+constexpr ModelType kModelSmallPanel = 13;      // 104 x 13 panel
+constexpr ModelType kModelSmallPanelAlt = 14;   // 104 x 13 panel, as model 13
+constexpr ModelType kModelDogEarPanel = 20;     // 104 x 13 panel with the dog-ear messages
+constexpr ModelType kFirstTextPanelModel = 28;  // 28 to 32 get the job texts as a page
+constexpr ModelType kLastTextPanelModel = 32;
+
+constexpr bool IsTextPageModel(ModelType model) {
+    return model >= kFirstTextPanelModel && model <= kLastTextPanelModel;
+}
+
+// Panel geometry: the wide panel of class 1, the small one of classes 2 and 3.
+constexpr int kWidePanelWidth = 128;
+constexpr int kWidePanelRows = 16;
+constexpr int kSmallPanelWidth = 104;
+constexpr int kSmallPanelRows = 13;
+
+// Classes 2 and 3: the small panel, whose labels carry a colon (G:01, J:01).
+constexpr bool UsesSmallPanel(PanelClass panel) {
+    return panel == kPanelImages104 || panel == kPanelDrawnOnly;
+}
+
 constexpr bool IsKnownModelType(ModelType model) {
     return model >= kFirstModelType && model <= kLastModelType;
 }

@@ -174,14 +174,14 @@ PanelMessages& MessageCatalogue() {
 bool LoadPanelMessages() {
     const LanguageTexts texts;
     switch (CurrentModelType()) {
-        case 11:
+        case kModelWidePanel:
             Fill(texts, kTwoLineFills);
             break;
-        case 13:
-        case 14:
+        case kModelSmallPanel:
+        case kModelSmallPanelAlt:
             Fill(texts, kFourLineFills);
             break;
-        case 20:
+        case kModelDogEarPanel:
             Fill(texts, kFourLineFills);
             Fill(texts, kDogEarFills);
             break;

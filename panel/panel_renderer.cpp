@@ -14,7 +14,7 @@ namespace {
 constexpr char kFontSwitchFile[] = "NotUseIntFont.ini";
 
 // The one model whose panel is drawn in the system font alone.
-constexpr ModelType kSystemFontModel = 11;
+constexpr ModelType kSystemFontModel = kModelWidePanel;
 
 constexpr int kGlyphRowBytes = 2;           // a table row: the 16 leftmost pixels
 constexpr int kGlyphSpacing = 1;            // single-byte glyphs: 7 + 1
@@ -29,10 +29,6 @@ bool IsChineseUser(LANGID user) {
 bool IsEastAsianUser(LANGID user) {
     WORD primary = PRIMARYLANGID(user);
     return primary == LANG_JAPANESE || primary == LANG_KOREAN || primary == LANG_CHINESE;
-}
-
-bool UsesSmallPanel(PanelClass panel) {
-    return panel == kPanelImages104 || panel == kPanelDrawnOnly;
 }
 
 PanelClass CurrentPanelClass() {
@@ -233,8 +229,8 @@ void PreparePanelGeometry() {
     PanelRenderer& renderer = Renderer();
     renderer.imageSize = kPanelImageBytes;
     bool small = UsesSmallPanel(CurrentPanelClass());
-    renderer.cellHeight = small ? 13 : 16;
-    renderer.panelWidth = small ? 104 : 128;
+    renderer.cellHeight = small ? kSmallPanelRows : kWidePanelRows;
+    renderer.panelWidth = small ? kSmallPanelWidth : kWidePanelWidth;
 }
 
 namespace {
@@ -314,7 +310,7 @@ bool RenderMessageCells() {
     int notices = small ? 16 : 10;
     int errors = small ? 15 : 6;
     int dfsLines = small ? 4 : 2;
-    int maxWidth = small ? 104 : 128;
+    int maxWidth = small ? kSmallPanelWidth : kWidePanelWidth;
     struct Run {
         int slot;
         int image;
@@ -351,7 +347,7 @@ bool RenderJobCells(const JobTable& table) {
         return true;
     }
     ClearJobListImages();
-    int maxWidth = UsesSmallPanel(panel) ? 104 : 128;
+    int maxWidth = UsesSmallPanel(panel) ? kSmallPanelWidth : kWidePanelWidth;
     PanelImageStore& store = ImageStore();
     BatchCanvas canvas;
     for (int g = 0; g < kJobGroups; ++g) {

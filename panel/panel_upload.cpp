@@ -87,12 +87,12 @@ void PackImage(const PanelImage& image, size_t bytesPerImage, uint8_t* out) {
 
 const upload::ImageFormat* ImageFormatOf(int modelType) {
     switch (modelType) {
-        case 11:
+        case kModelWidePanel:
             return &upload::kFormatA;
-        case 13:
-        case 14:
+        case kModelSmallPanel:
+        case kModelSmallPanelAlt:
             return &upload::kFormatB;
-        case 20:
+        case kModelDogEarPanel:
             return &upload::kFormatBDogEars;
         default:
             return nullptr;
@@ -139,10 +139,6 @@ bool SendJobMapAndButtonMode(ScannerCommand& command) {
     command.WriteJobMap(map.data());
     upload::ButtonModeFlag flag = BuildButtonModeFlag(buttonMode);
     return command.WriteButtonMode(flag.data()) == kCommandOk;
-}
-
-bool IsTextPageModel(int modelType) {
-    return modelType >= 28 && modelType <= 32;
 }
 
 }  // namespace
@@ -222,7 +218,7 @@ bool UploadPanelData(bool includeImages, uint32_t* status) {
         if (!SendImageUpload(command)) {
             return false;
         }
-        if (CurrentModelType() == 11) {
+        if (CurrentModelType() == kModelWidePanel) {
             SendExtraImages(command);
         }
     }

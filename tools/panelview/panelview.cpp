@@ -38,11 +38,6 @@
 
 namespace {
 
-constexpr int kScale = 3;
-constexpr int kMargin = 16;
-constexpr int kBoxWidth = kPanelRowBytes * 8 * kScale + 2;
-constexpr int kBoxHeight = kPanelImageRows * kScale + 2;
-constexpr int kRowHeight = kBoxHeight + 8;
 constexpr int kBandHeight = 26;
 constexpr int kCaptionWidth = 124;
 constexpr int kMessageCellWidth = kCaptionWidth + kBoxWidth + 40;

@@ -15,11 +15,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kScale = 3;
-constexpr int kMargin = 16;
-constexpr int kBoxWidth = kPanelRowBytes * 8 * kScale + 2;
-constexpr int kBoxHeight = kPanelImageRows * kScale + 2;
-constexpr int kRowHeight = kBoxHeight + 8;
 constexpr int kCaptionWidth = 150;
 constexpr int kCellWidth = kCaptionWidth + kBoxWidth + 30;
 constexpr int kSheetWidth = 2 * kMargin + 3 * kCellWidth;

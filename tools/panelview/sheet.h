@@ -23,6 +23,14 @@ enum SheetColour : uint8_t {
     kColourCount,
 };
 
+// The sheets' common measures: a panel image drawn at kScale, framed, one
+// image a row of kRowHeight.
+constexpr int kScale = 3;
+constexpr int kMargin = 16;
+constexpr int kBoxWidth = kPanelRowBytes * 8 * kScale + 2;
+constexpr int kBoxHeight = kPanelImageRows * kScale + 2;
+constexpr int kRowHeight = kBoxHeight + 8;
+
 class Sheet {
 public:
     Sheet(int width, int height);
