@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "sim/sim_control.h"
+
 namespace bench {
 
 namespace {
@@ -166,6 +168,15 @@ bool WaitForLines(const std::string& path, size_t lines, DWORD timeoutMs) {
         Sleep(1);
     }
     return true;
+}
+
+bool InstallBrisko(std::string* error) {
+    sim::DeviceConfig brisko;
+    brisko.id = "brisko";
+    brisko.product = "Brisko";
+    sim::Scenario scenario;
+    scenario.devices = {brisko};
+    return sim::control::WriteScenario(scenario, error);
 }
 
 }  // namespace bench

@@ -52,6 +52,9 @@ HANDLE StartProcess(const std::string& commandLine);
 // Waits for a process and closes its handle; false on time-out.
 bool WaitAndClose(HANDLE process, DWORD timeoutMs);
 
+// Writes the emulator's scenario: one Brisko, named "brisko".
+bool InstallBrisko(std::string* error);
+
 // Number of lines in a text file (0 when missing).
 size_t LineCount(const std::string& path);
 // Waits until a file has more than `lines` lines; false on time-out. Looks

@@ -68,13 +68,8 @@ bool RunEmulatorBench() {
     CreateDirectoryA(root.c_str(), nullptr);
     SetEnvironmentVariableA("TAVRIN_SIM_DIR", (root + "\\sim").c_str());
     sim::control::Reset();
-    sim::DeviceConfig brisko;
-    brisko.id = "brisko";
-    brisko.product = "Brisko";
-    sim::Scenario scenario;
-    scenario.devices = {brisko};
     std::string error;
-    if (!sim::control::WriteScenario(scenario, &error)) {
+    if (!InstallBrisko(&error)) {
         return Fail(error);
     }
     std::string smallFile = root + "\\small.bin";

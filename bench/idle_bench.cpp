@@ -54,13 +54,8 @@ bool StartIdlePrograms() {
     SHCreateDirectoryExA(nullptr, Root().c_str(), nullptr);
     SetEnvironmentVariableA("TAVRIN_SIM_DIR", (Root() + "\\sim").c_str());
     e2e::ResetMachine();
-    sim::DeviceConfig brisko;
-    brisko.id = "brisko";
-    brisko.product = "Brisko";
-    sim::Scenario scenario;
-    scenario.devices = {brisko};
     std::string error;
-    if (!e2e::InstallProgram() || !sim::control::WriteScenario(scenario, &error)) {
+    if (!e2e::InstallProgram() || !InstallBrisko(&error)) {
         return Fail("cannot install the program and its scanner " + error);
     }
     return StartWithWindow("\"" + e2e::InstalledExe() + "\" /HideUI", kTitle) &&

@@ -83,13 +83,8 @@ bool Prepare() {
         !e2e::WriteIni(jobFile, "Application", "Path", files.capture.c_str())) {
         return Fail("cannot write the settings");
     }
-    sim::DeviceConfig brisko;
-    brisko.id = kDevice;
-    brisko.product = "Brisko";
-    sim::Scenario scenario;
-    scenario.devices = {brisko};
     std::string error;
-    if (!sim::control::WriteScenario(scenario, &error)) {
+    if (!InstallBrisko(&error)) {
         return Fail(error);
     }
     return true;

@@ -53,13 +53,8 @@ bool Prepare(const std::string& root) {
     e2e::RemoveTree(root);
     SetEnvironmentVariableA("TAVRIN_SIM_DIR", (root + "\\sim").c_str());
     sim::control::Reset();
-    sim::DeviceConfig brisko;
-    brisko.id = "brisko";
-    brisko.product = "Brisko";
-    sim::Scenario scenario;
-    scenario.devices = {brisko};
     std::string error;
-    if (!sim::control::WriteScenario(scenario, &error)) {
+    if (!InstallBrisko(&error)) {
         return Fail(error);
     }
     std::string english = e2e::SourceDir() + "\\lang\\ResENG.ini";
