@@ -4,14 +4,14 @@
 #include <initializer_list>
 
 #include "app/messages.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "app/tavrin_app.h"
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "jobs/app_launch.h"
-#include "panel/product_names.h"
+#include "models/product_names.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/settings/settings.h"
-#include "app/texts/language.h"
+#include "settings/settings.h"
+#include "texts/language.h"
 #include "bench/bench_util.h"
 #include "device/transport.h"
-#include "jobs/job_table.h"
+#include "settings/job_table.h"
 #include "panel/identify_model.h"
-#include "panel/model_types.h"
+#include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "frame/step_trace.h"
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
 #include "device/event_number.h"
-#include "panel/product_names.h"
+#include "models/product_names.h"
 
 namespace {
 

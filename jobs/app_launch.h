@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "jobs/job_table.h"
-#include "panel/model_types.h"
+#include "settings/job_table.h"
+#include "models/model_types.h"
 
 // "Brisko", "Velonix" or "Veloview" for the scanner codes 11, 21 and 22;
 // nullptr for any other code.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "device/transport.h"
-#include "panel/product_names.h"
+#include "models/product_names.h"
 #include "panel/scanner_link.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "device/scsi_request.h"
 #include "panel/cdb.h"
-#include "panel/model_types.h"
+#include "models/model_types.h"
 
 constexpr size_t kProductIdBytes = kInquiryProductBytes + 1;  // with its terminating zero
 

@@ -1,7 +1,7 @@
 #include "panel/panel_messages.h"
 
-#include "app/texts/language.h"
-#include "panel/model_types.h"
+#include "texts/language.h"
+#include "models/model_types.h"
 
 namespace {
 

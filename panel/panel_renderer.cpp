@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/texts/language.h"
+#include "texts/language.h"
 #include "frame/owners.h"
-#include "jobs/job_table.h"
-#include "panel/model_types.h"
+#include "settings/job_table.h"
+#include "models/model_types.h"
 #include "panel/panel_messages.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "device/transport.h"
-#include "jobs/job_table.h"
-#include "panel/model_types.h"
+#include "settings/job_table.h"
+#include "models/model_types.h"
 #include "panel/panel_renderer.h"
 #include "panel/scanner_link.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/tavrin_app.h"
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
 #include "frame/owners.h"
 #include "res/resource.h"
 

@@ -5,13 +5,13 @@
 #include <windows.h>
 #include <dbt.h>
 
-#include "app/settings/settings.h"
-#include "app/texts/coded_message.h"
+#include "settings/settings.h"
+#include "texts/coded_message.h"
 #include "device/transport.h"
 #include "jobs/settings_push.h"
 #include "panel/identify_model.h"
-#include "panel/model_types.h"
-#include "panel/product_names.h"
+#include "models/model_types.h"
+#include "models/product_names.h"
 #include "ui/settings_dialog.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include "app/button_event.h"
 #include "app/messages.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "app/tavrin_app.h"
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
 #include "jobs/settings_push.h"
-#include "panel/model_types.h"
+#include "models/model_types.h"
 #include "res/resource.h"
 #include "ui/about_dialog.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/messages.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "app/tavrin_app.h"
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
-#include "panel/model_types.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
+#include "models/model_types.h"
 #include "res/resource.h"
 #include "ui/settings_dialog.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "app/settings/settings.h"
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
+#include "settings/settings.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
 #include "tests/panel/scratch_folder.h"
 #include "tools/recorder/recorder_log.h"
 

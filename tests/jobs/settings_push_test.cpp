@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings.h"
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
-#include "jobs/job_table.h"
-#include "panel/model_types.h"
+#include "settings/settings.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
+#include "settings/job_table.h"
+#include "models/model_types.h"
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"
 #include "tests/device/emulator_fixture.h"

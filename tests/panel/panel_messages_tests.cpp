@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
-#include "panel/model_types.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
+#include "models/model_types.h"
 #include "tests/panel/scratch_folder.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/texts/language.h"
-#include "jobs/job_table.h"
-#include "panel/model_types.h"
+#include "texts/language.h"
+#include "settings/job_table.h"
+#include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "tests/panel/scratch_folder.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "device/transport.h"
-#include "jobs/job_table.h"
-#include "panel/model_types.h"
+#include "settings/job_table.h"
+#include "models/model_types.h"
 #include "panel/panel_renderer.h"
 #include "tests/device/emulator_fixture.h"
 

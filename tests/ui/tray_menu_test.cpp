@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/messages.h"
-#include "app/texts/language.h"
+#include "texts/language.h"
 #include "ui/settings_dialog.h"
 
 namespace {

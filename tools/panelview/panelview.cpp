@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings.h"
-#include "app/texts/language.h"
-#include "jobs/job_table.h"
-#include "panel/model_types.h"
+#include "settings/settings.h"
+#include "texts/language.h"
+#include "settings/job_table.h"
+#include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "panel/identify_model.h"
 #include "panel/panel_renderer.h"

@@ -1,9 +1,9 @@
-#include "app/texts/language.h"
+#include "texts/language.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "app/texts/coded_message.h"
+#include "texts/coded_message.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
 
 namespace {
 

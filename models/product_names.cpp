@@ -1,4 +1,4 @@
-#include "panel/product_names.h"
+#include "models/product_names.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,17 +1,17 @@
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
-#include "app/settings/folder_access.h"
+#include "settings/folder_access.h"
 
 #include <aclapi.h>
 #include <shlobj.h>
 
 #include <cstdio>
 
-#include "app/texts/coded_message.h"
-#include "app/texts/language.h"
+#include "texts/coded_message.h"
+#include "texts/language.h"
 #include "app/messages.h"
 #include "frame/win_app.h"
-#include "panel/model_types.h"
+#include "models/model_types.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/messages.h"
-#include "app/settings/folder_access.h"
-#include "app/settings/settings.h"
-#include "app/texts/coded_message.h"
+#include "settings/folder_access.h"
+#include "settings/settings.h"
+#include "texts/coded_message.h"
 #include "frame/win_app.h"
-#include "panel/model_types.h"
+#include "models/model_types.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "app/texts/coded_message.h"
+#include "texts/coded_message.h"
 
 #include <string>
 
-#include "app/texts/language.h"
+#include "texts/language.h"
 #include "frame/fixed_path.h"
 
 CodeState& Codes() {

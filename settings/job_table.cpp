@@ -1,13 +1,13 @@
-#include "jobs/job_table.h"
+#include "settings/job_table.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <optional>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "frame/profile_section.h"
-#include "panel/model_types.h"
+#include "models/model_types.h"
 
 namespace {
 

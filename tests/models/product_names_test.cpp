@@ -1,7 +1,7 @@
 // Which product ids are this tool's scanners, which are never listed and which
 // are asked for the short vendor page.
 
-#include "panel/product_names.h"
+#include "models/product_names.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "device/scsi_request.h"
-#include "panel/model_types.h"
+#include "models/model_types.h"
 
 // A product-name prefix, the model type it identifies and the product
 // identifier of its USB device.

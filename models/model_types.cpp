@@ -1,4 +1,4 @@
-#include "panel/model_types.h"
+#include "models/model_types.h"
 
 namespace {
 

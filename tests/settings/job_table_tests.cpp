@@ -1,11 +1,11 @@
-#include "jobs/job_table.h"
+#include "settings/job_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/settings/settings.h"
-#include "panel/model_types.h"
+#include "settings/settings.h"
+#include "models/model_types.h"
 #include "tests/panel/scratch_folder.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "app/settings/folder_access.h"
+#include "settings/folder_access.h"
 
-#include "app/texts/coded_message.h"
+#include "texts/coded_message.h"
 
 namespace {
 
