@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "settings/settings.h"
 #include "app/tavrin_app.h"
 #include "texts/coded_message.h"

@@ -3,8 +3,10 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <utility>
+
 #include "app/button_event.h"
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "settings/settings.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
@@ -100,7 +102,6 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     TraceStep("base-init");
-    CTavrinDlg dialog;
     Settings().record = SettingsRecord{};
 
     ParseCommandLine(m_cmdLine);
@@ -136,7 +137,7 @@ BOOL CTavrinApp::InitInstance() {
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
     TraceStep("transport");
-    dialog.m_identifiedAtStart = IdentifyModel(&CurrentModelType()) ? 1 : 0;
+    bool identifiedAtStart = IdentifyModel(&CurrentModelType());
     TraceStep("identify");
     PreparePanelFont(GetACP());
 
@@ -172,7 +173,7 @@ BOOL CTavrinApp::InitInstance() {
     // The scanner forgot its panel when it was switched off: bring it up to
     // date, with a blank job list when the settings could not be saved.
     bool saved = SaveSettings();
-    if (dialog.m_identifiedAtStart) {
+    if (identifiedAtStart) {
         uint32_t status = 0;
         PushSettingsToScanner(saved ? kPushAll : kPushMessages, &status);
     }
@@ -186,12 +187,27 @@ BOOL CTavrinApp::InitInstance() {
     }
     TraceStep("shortcut");
     WriteStepTrace();
+    SettingsWindowStart start;
+    start.loadTexts = m_runMode == kRunNormal;
+    start.startHidden = m_runMode == kRunHidden;
+    start.scannerIdentified = identifiedAtStart;
+    start.executablePath = m_executablePath;
+    CTavrinDlg dialog(*this, std::move(start));
     dialog.DoModal();
-    m_pMainWnd = nullptr;
+    m_mainWindow = nullptr;
     if (!dialog.RemoveTrayIcon()) {
         ShowSystemError("0012");
     }
     return FALSE;
+}
+
+void CTavrinApp::TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM scannerCode) {
+    TakeHandedOverEvent(eventNumber, scannerCode);
+    HandleButtonEvent(window);
+}
+
+void CTavrinApp::EnterNormalRun() {
+    m_runMode = kRunNormal;
 }
 
 int CTavrinApp::ExitInstance() {

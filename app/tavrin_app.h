@@ -10,13 +10,17 @@
 #include "frame/owners.h"
 #include "frame/fixed_path.h"
 #include "frame/win_app.h"
+#include "ui/settings_dialog.h"
 
 enum RunMode : int { kRunEvent = 1, kRunNormal = 2, kRunHidden = 3 };
 
-class CTavrinApp : public CWinApp {
+class CTavrinApp : public CWinApp, public SettingsWindowHost {
 public:
     BOOL InitInstance() override;
     int ExitInstance() override;
+
+    void TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM scannerCode) override;
+    void EnterNormalRun() override;
 
     // Fills m_otherInstance with the window of a running instance, if any.
     void FindRunningInstance();

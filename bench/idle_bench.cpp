@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "bench/bench_util.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "bench/bench_util.h"
 #include "frame/step_trace.h"
 #include "sim/sim_control.h"

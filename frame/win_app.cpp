@@ -51,7 +51,7 @@ CWinApp* AfxGetApp() {
 }
 
 HWND AfxGetMainWnd() {
-    return g_app ? g_app->m_pMainWnd : nullptr;
+    return g_app ? g_app->m_mainWindow : nullptr;
 }
 
 namespace {

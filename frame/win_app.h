@@ -30,7 +30,7 @@ public:
     void ParseCommandLine(CCommandLineInfo& info);
 
     HINSTANCE m_hInstance;
-    HWND m_pMainWnd = nullptr;  // the main window while it exists
+    HWND m_mainWindow = nullptr;  // the main window while it exists
 };
 
 // Loads the common controls and registers their classes, once per process;

@@ -9,14 +9,14 @@
 
 #include "texts/coded_message.h"
 #include "texts/language.h"
-#include "app/messages.h"
-#include "frame/win_app.h"
 #include "models/model_types.h"
 
 namespace {
 
 constexpr char kOrlentexFolder[] = "\\Orlentex";
 constexpr char kTavrinFolder[] = "\\Tavrin";
+
+SwitchNotice g_switchNotice = nullptr;
 
 bool CreateFolderIfMissing(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
@@ -182,10 +182,14 @@ bool ReloadCustomJobSwitch() {
     if (!SaveSettings()) {
         return false;
     }
-    if (HWND main = AfxGetMainWnd()) {
-        PostMessageA(main, kMsgReloadTexts, 0, 0);
+    if (g_switchNotice) {
+        g_switchNotice();
     }
     return true;
+}
+
+void SetCustomJobSwitchNotice(SwitchNotice notice) {
+    g_switchNotice = notice;
 }
 
 int IsCustomJobSwitchChanged() {

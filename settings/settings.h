@@ -44,8 +44,12 @@ bool WriteSettings();
 bool SaveSettings();
 
 // Re-reads Enable of the custom job file; when it changed, rewrites the
-// settings and asks the main window to reload (message 1394).
+// settings and, once they are saved, calls the switch notice.
 bool ReloadCustomJobSwitch();
+// Called after a changed custom job switch has been saved: the settings
+// window sets one while it exists, to reload its texts. Null sets none.
+using SwitchNotice = void (*)();
+void SetCustomJobSwitchNotice(SwitchNotice notice);
 // 1 when Enable in the custom job file differs from the cached value.
 int IsCustomJobSwitchChanged();
 

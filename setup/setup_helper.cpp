@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "frame/owners.h"
 
 namespace {

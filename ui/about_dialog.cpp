@@ -1,14 +1,15 @@
 #include "ui/about_dialog.h"
 
 #include <cstdio>
+#include <utility>
 
-#include "app/tavrin_app.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "frame/owners.h"
 #include "res/resource.h"
 
-CAboutDlg::CAboutDlg(HWND parent) : CDialog(IDD_ABOUTBOX, parent) {}
+CAboutDlg::CAboutDlg(HWND parent, std::string executablePath)
+    : CDialog(IDD_ABOUTBOX, parent), m_executablePath(std::move(executablePath)) {}
 
 std::string ReadFileVersion(const char* executablePath) {
     DWORD ignored = 0;
@@ -57,8 +58,7 @@ BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowTextA(m_hWnd, GetLangText("Versiontitle").c_str());
     SetDlgItemTextA(m_hWnd, IDC_ABOUT_NAME, GetLangText("Maintitle").c_str());
-    std::string version =
-        GetLangText("Version") + " " + ReadFileVersion(TheApp().m_executablePath.c_str());
+    std::string version = GetLangText("Version") + " " + ReadFileVersion(m_executablePath.c_str());
     SetDlgItemTextA(m_hWnd, IDC_ABOUT_VERSION, version.c_str());
     SetDlgItemTextA(m_hWnd, IDOK, GetLangText("Ok").c_str());
     return TRUE;

@@ -7,10 +7,14 @@
 
 class CAboutDlg : public CDialog {
 public:
-    explicit CAboutDlg(HWND parent);
+    // executablePath: the file whose version the box shows.
+    CAboutDlg(HWND parent, std::string executablePath);
 
 protected:
     BOOL OnInitDialog() override;
+
+private:
+    std::string m_executablePath;
 };
 
 // FileVersion of the executable's version resource, through its translation

@@ -1,11 +1,11 @@
 #include "ui/settings_dialog.h"
 
 #include <string>
+#include <utility>
 
-#include "app/button_event.h"
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "settings/settings.h"
-#include "app/tavrin_app.h"
+#include "frame/win_app.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "jobs/settings_push.h"
@@ -40,13 +40,11 @@ WORD SelectedButtonMode(HWND dialog) {
     return kNotUsed;
 }
 
-// Message 1428: a process started for a button event hands it over with the
-// event number and scanner code; a companion program's 1428 without them
-// leaves the event in the config file. The answer is 100 whatever happened.
-LRESULT OnButtonEvent(HWND dialog, WPARAM eventNumber, LPARAM scannerCode) {
-    TakeHandedOverEvent(eventNumber, scannerCode);
-    HandleButtonEvent(dialog);
-    return kButtonEventTaken;
+// A changed custom job switch changes what the window shows.
+void PostReloadTexts() {
+    if (g_settingsWindow) {
+        PostMessageA(g_settingsWindow, kMsgReloadTexts, 0, 0);
+    }
 }
 
 }  // namespace
@@ -58,7 +56,8 @@ void CTavrinDlg::PushChangedSettings() {
     }
 }
 
-CTavrinDlg::CTavrinDlg() : CDialog(IDD_TAVRIN_DIALOG) {}
+CTavrinDlg::CTavrinDlg(SettingsWindowHost& host, SettingsWindowStart start)
+    : CDialog(IDD_TAVRIN_DIALOG), m_host(host), m_start(std::move(start)) {}
 
 void CTavrinDlg::DoDataExchange(bool saveAndValidate) {
     CDialog::DoDataExchange(saveAndValidate);
@@ -70,8 +69,9 @@ BOOL CTavrinDlg::OnInitDialog() {
     // which a process that never shows the dialog does not connect to.
     m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
     CDialog::OnInitDialog();
-    TheApp().m_pMainWnd = m_hWnd;
+    AfxGetApp()->m_mainWindow = m_hWnd;
     g_settingsWindow = m_hWnd;
+    SetCustomJobSwitchNotice(PostReloadTexts);
     SetPropA(m_hWnd, kSettingsWindowProperty, reinterpret_cast<HANDLE>(1));
 
     if (HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE)) {
@@ -82,16 +82,16 @@ BOOL CTavrinDlg::OnInitDialog() {
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-    if (TheApp().m_runMode == kRunNormal) {
+    if (m_start.loadTexts) {
         LoadTexts();
     } else {
         SetWindowTextA(m_hWnd, GetLangText("Maintitle").c_str());
     }
     AddTrayIcon();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-    m_hidden = TheApp().m_runMode == kRunHidden ? 1 : 0;
+    m_hidden = m_start.startHidden ? 1 : 0;
     RegisterForDeviceChanges();
-    if (m_identifiedAtStart == 0) {
+    if (!m_start.scannerIdentified) {
         StartRetryTimer();
     }
     return TRUE;
@@ -121,7 +121,7 @@ void CTavrinDlg::LoadTexts() {
     CheckRadioButton(m_hWnd, IDC_RADIO_ONEPUSH, IDC_RADIO_NOTUSED, selected);
 }
 
-void CTavrinDlg::OnOk() {
+void CTavrinDlg::OnSaveAndHide() {
     SettingsRecord& record = Settings().record;
     record.App = 3;
     record.Setting = SelectedButtonMode(m_hWnd);
@@ -168,7 +168,7 @@ bool CTavrinDlg::OnSysCommand(WPARAM command) {
     if ((command & 0xFFF0) != kSysCmdAbout) {
         return false;
     }
-    CAboutDlg about(m_hWnd);
+    CAboutDlg about(m_hWnd, m_start.executablePath);
     about.DoModal();
     return true;
 }
@@ -191,7 +191,7 @@ bool CTavrinDlg::OnPaintMinimized() {
 }
 
 LRESULT CTavrinDlg::OnShowSettings() {
-    TheApp().m_runMode = kRunNormal;
+    m_host.EnterNormalRun();
     if (SaveSettings()) {
         LoadTexts();
         m_hidden = 0;
@@ -211,7 +211,7 @@ void CTavrinDlg::OnWindowPosChanging(WINDOWPOS* position) {
 bool CTavrinDlg::OnCommand(UINT id) {
     switch (id) {
         case IDOK:
-            OnOk();
+            OnSaveAndHide();
             return true;
         case IDCANCEL:
             OnCancelHide();
@@ -291,7 +291,12 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             *result = OnShowSettings();
             return true;
         case kMsgButtonEvent:
-            *result = OnButtonEvent(m_hWnd, wParam, lParam);
+            // A process started for a button event hands it over with the
+            // event number and scanner code; a companion program's 1428
+            // without them leaves the event in the config file. The answer
+            // is 100 whatever happened.
+            m_host.TakeButtonEvent(m_hWnd, wParam, lParam);
+            *result = kButtonEventTaken;
             return true;
         case kMsgExit:
             OnCancel();
@@ -305,6 +310,7 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             OnRetryTimer();
             return true;
         case WM_DESTROY:
+            SetCustomJobSwitchNotice(nullptr);
             g_settingsWindow = nullptr;
             RemovePropA(m_hWnd, kSettingsWindowProperty);
             // Some shells drop an icon together with its window; removing it

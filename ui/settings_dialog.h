@@ -5,11 +5,34 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <string>
+
 #include "frame/dialog.h"
+
+// What the settings window asks of the program that runs it.
+class SettingsWindowHost {
+public:
+    // Message 1428: carry out the button event another instance handed over.
+    virtual void TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM scannerCode) = 0;
+    // The user brought the window or its menu up: the program runs normally
+    // from now on.
+    virtual void EnterNormalRun() = 0;
+
+protected:
+    ~SettingsWindowHost() = default;
+};
+
+// The state the settings window starts from.
+struct SettingsWindowStart {
+    bool loadTexts = true;           // started normally: fill in the controls at once
+    bool startHidden = false;        // the hide switch: the window stays hidden until asked
+    bool scannerIdentified = false;  // false starts the retry timer
+    std::string executablePath;      // whose version the About box shows
+};
 
 class CTavrinDlg : public CDialog {
 public:
-    CTavrinDlg();
+    CTavrinDlg(SettingsWindowHost& host, SettingsWindowStart start);
 
     bool AddTrayIcon();
     bool RemoveTrayIcon();
@@ -21,7 +44,6 @@ public:
     CControl m_helpButton;
     int m_hidden = 1;  // while 1 the window cannot become visible
     UINT_PTR m_retryTimer = 0;
-    int m_identifiedAtStart = 0;
     bool m_resumeHandled = false;  // the panel was refreshed for this wake
 
 protected:
@@ -31,7 +53,7 @@ protected:
 
 private:
     void LoadTexts();
-    void OnOk();
+    void OnSaveAndHide();
     void OnCancelHide();
     LRESULT OnShowSettings();
     LRESULT OnRequestPush();
@@ -58,8 +80,7 @@ private:
     bool OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result);
     void OnPowerBroadcast(WPARAM event);
     void OnRetryTimer();
-};
 
-// The tray icon's popup menu: mode items grayed while the window is visible,
-// otherwise the current mode checked. The caller destroys it.
-HMENU BuildTrayMenu(bool windowVisible, WORD setting);
+    SettingsWindowHost& m_host;
+    SettingsWindowStart m_start;
+};

@@ -6,14 +6,14 @@
 #include <cstddef>
 #include <string>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "settings/settings.h"
-#include "app/tavrin_app.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "models/model_types.h"
 #include "res/resource.h"
 #include "ui/settings_dialog.h"
+#include "ui/tray_menu.h"
 
 // The version-3 record: the layout the shell has understood since Windows XP.
 constexpr DWORD kTrayRecordSize = NOTIFYICONDATAA_V3_SIZE;
@@ -25,35 +25,8 @@ static_assert(sizeof(NOTIFYICONDATAA::szTip) == 128, "tooltip holds 127 characte
 namespace {
 
 constexpr UINT kTrayIconId = 0;
-constexpr std::size_t kMenuTextBytes = 252;
-
-// Menu texts are held in a 252-byte buffer: a longer one is cut there.
-std::string MenuText(const std::string& text) {
-    return text.substr(0, kMenuTextBytes - 1);
-}
 
 }  // namespace
-
-HMENU BuildTrayMenu(bool windowVisible, WORD setting) {
-    HMENU menu = CreatePopupMenu();
-    if (!menu) {
-        return nullptr;
-    }
-    UINT modeState = windowVisible ? MF_GRAYED : MF_ENABLED;
-    auto checked = [&](bool on) { return windowVisible || !on ? 0u : MF_CHECKED; };
-    AppendMenuA(menu, MF_STRING, 0, MenuText("[" + GetLangText("ScanButton") + "]").c_str());
-    AppendMenuA(menu, MF_STRING | modeState | checked(setting == kOnePush), kCmdModeOnePush,
-                ("  " + GetLangText("MenuScan1")).c_str());
-    AppendMenuA(menu, MF_STRING | modeState | checked(setting == kTouchFree), kCmdModeTouchFree,
-                ("  " + GetLangText("MenuScan2")).c_str());
-    AppendMenuA(menu, MF_STRING | modeState | checked(setting != kOnePush && setting != kTouchFree),
-                kCmdModeNotUsed, ("  " + GetLangText("MenuScan3")).c_str());
-    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING | modeState, kCmdMenuHelp,
-                MenuText(GetLangText("MenuHelp")).c_str());
-    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    return menu;
-}
 
 bool CTavrinDlg::AddTrayIcon() {
     if (m_trayIconAdded == 1) {
@@ -104,7 +77,7 @@ bool CTavrinDlg::RemoveTrayIcon() {
 // since is the one shown and used.
 bool CTavrinDlg::ReloadSettingsForClick(const char* detailCode) {
     m_hidden = 0;
-    TheApp().m_runMode = kRunNormal;
+    m_host.EnterNormalRun();
     LoadSettingsRecord();
     if (!WriteSettings()) {
         SetDetailCode(detailCode);

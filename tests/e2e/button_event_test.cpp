@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "device/launch_event_table.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
 

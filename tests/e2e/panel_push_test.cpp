@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
 #include "tools/recorder/recorder_log.h"

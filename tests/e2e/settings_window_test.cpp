@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "tavrin_version.h"
 #include "tests/e2e/driver/e2e_driver.h"
 

@@ -5,7 +5,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "tests/e2e/driver/e2e_driver.h"
 
 using namespace e2e;

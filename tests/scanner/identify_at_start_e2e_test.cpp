@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
 

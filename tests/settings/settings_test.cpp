@@ -8,11 +8,9 @@
 
 #include <string>
 
-#include "app/messages.h"
 #include "settings/folder_access.h"
 #include "settings/settings.h"
 #include "texts/coded_message.h"
-#include "frame/win_app.h"
 #include "models/model_types.h"
 
 namespace {
@@ -183,40 +181,37 @@ TEST_F(SettingsTest, AppR4WrittenForOneModelSurvivesAnother) {
     EXPECT_EQ(ReadKey("AppData", "App"), "3");
 }
 
-// A main window that counts the reload requests posted to it.
+// A switch notice that counts its calls.
 class ReloadSwitchTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        window_ = CreateWindowExA(0, "STATIC", "main", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
-        app_.m_pMainWnd = window_;
+        notices_ = 0;
+        SetCustomJobSwitchNotice([] { ++notices_; });
     }
     void TearDown() override {
-        DestroyWindow(window_);
+        SetCustomJobSwitchNotice(nullptr);
         SettingsTest::TearDown();
     }
-    int PostedReloads() {
-        int count = 0;
-        MSG message;
-        while (PeekMessageA(&message, window_, kMsgReloadTexts, kMsgReloadTexts, PM_REMOVE)) {
-            ++count;
-        }
+    // The notices since the last call.
+    static int TakeNotices() {
+        int count = notices_;
+        notices_ = 0;
         return count;
     }
-    CWinApp app_;
-    HWND window_ = nullptr;
+    static int notices_;
 };
+int ReloadSwitchTest::notices_ = 0;
 
-TEST_F(ReloadSwitchTest, UnchangedSwitchWritesAndPostsNothing) {
+TEST_F(ReloadSwitchTest, UnchangedSwitchWritesNothingAndGivesNoNotice) {
     ASSERT_TRUE(ReloadCustomJobSwitch());
     EXPECT_EQ(GetFileAttributesA(Settings().configFile), INVALID_FILE_ATTRIBUTES)
         << "nothing may be written while Enable is unchanged";
-    EXPECT_EQ(PostedReloads(), 0);
+    EXPECT_EQ(TakeNotices(), 0);
     EXPECT_EQ(IsCustomJobSwitchChanged(), 0);
 }
 
-TEST_F(ReloadSwitchTest, ChangedSwitchRewritesSettingsAndPostsOnce) {
+TEST_F(ReloadSwitchTest, ChangedSwitchRewritesSettingsAndGivesOneNotice) {
     WritePrivateProfileStringA("Common", "Enable", "1", Settings().customJobFile);
     WritePrivateProfileStringA("AppData", "Setting", "2", Settings().configFile);
     EXPECT_EQ(IsCustomJobSwitchChanged(), 1);
@@ -225,10 +220,10 @@ TEST_F(ReloadSwitchTest, ChangedSwitchRewritesSettingsAndPostsOnce) {
     EXPECT_EQ(Settings().customJobsEnabled, 1);
     EXPECT_EQ(Settings().record.Setting, 2);
     EXPECT_EQ(ReadKey("AppData", "Taskbar"), "1");
-    EXPECT_EQ(PostedReloads(), 1);
+    EXPECT_EQ(TakeNotices(), 1);
     EXPECT_STREQ(Codes().mainCode, "0015");
     ASSERT_TRUE(ReloadCustomJobSwitch());
-    EXPECT_EQ(PostedReloads(), 0) << "a second call without change posts nothing";
+    EXPECT_EQ(TakeNotices(), 0) << "a second call without change gives no notice";
     EXPECT_EQ(IsCustomJobSwitchChanged(), 0);
 }
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "texts/language.h"
-#include "ui/settings_dialog.h"
+#include "ui/tray_menu.h"
 
 namespace {
 

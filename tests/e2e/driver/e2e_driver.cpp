@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/messages.h"
+#include "ui/window_messages.h"
 #include "sim/sim_control.h"
 
 namespace e2e {
