@@ -17,6 +17,7 @@
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"
+#include "jobs/settings_push.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
 
@@ -108,7 +109,7 @@ bool RunPushBench() {
             double wall = NowMs();
             for (int i = 0; i < kRepeats && ok; ++i) {
                 PreparePanelGeometry();
-                ok = RenderMessageCells() && RenderJobCells(Jobs().table);
+                ok = RenderMessageCells() && RenderJobCells(JobListLinesOf(Jobs().table));
             }
             drawCpu.push_back((ThreadCpuMs() - cpu) / kRepeats);
             drawWall.push_back((NowMs() - wall) / kRepeats);

@@ -40,7 +40,7 @@ bool PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
         }
     }
     if (DrawsJobs(kind)) {
-        if (LoadJobTable() && !RenderJobCells(Jobs().table)) {
+        if (LoadJobTable() && !RenderJobCells(JobListLinesOf(Jobs().table))) {
             ReportDrawingFailure(kJobListNotDrawn);
             return false;
         }
@@ -62,6 +62,20 @@ bool PushTextPanel(PushKind kind, uint32_t* status) {
 }
 
 }  // namespace
+
+JobListLines JobListLinesOf(const JobTable& table) {
+    static_assert(kJobListGroups == kJobGroups && kJobListLinesPerGroup == 1 + kJobsPerGroup,
+                  "the panel's job list holds the whole table");
+    JobListLines list;
+    for (int g = 0; g < kJobGroups; ++g) {
+        const JobGroup& group = table.groups[g];
+        list.lines[g][0] = {group.groupText, group.groupLabel};
+        for (int k = 1; k <= kJobsPerGroup; ++k) {
+            list.lines[g][k] = {group.jobText[k - 1], group.jobLabel[k - 1]};
+        }
+    }
+    return list;
+}
 
 bool PushSettingsToScanner(PushKind kind, uint32_t* status) {
     ReloadCustomJobSwitch();

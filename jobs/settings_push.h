@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "panel/panel_renderer.h"
+#include "settings/job_table.h"
+
 enum PushKind : int {
     kPushAll = 0,       // messages and job list drawn
     kPushJobs = 1,      // job list drawn; the messages of the last drawing sent again
@@ -17,3 +20,7 @@ enum PushKind : int {
 // "0014") or the model has none (no scanner, classes 4 and 5). status
 // receives the upload's status word.
 bool PushSettingsToScanner(PushKind kind, uint32_t* status);
+
+// The table's group and job lines with their labels, as the renderer draws
+// them.
+JobListLines JobListLinesOf(const JobTable& table);

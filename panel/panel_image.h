@@ -47,6 +47,8 @@ constexpr int kImagesPerGroup = 22;
 constexpr int kJobListImageCount = 220;
 
 // Group g (0 to 9): line k (0 the group, 1 to 10 its jobs) and its label.
+constexpr int kJobListGroups = 10;
+constexpr int kJobListLinesPerGroup = 11;
 constexpr int JobLineImage(int group, int line) {
     return kJobListImages + kImagesPerGroup * group + line;
 }

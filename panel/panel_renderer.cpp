@@ -5,7 +5,6 @@
 
 #include "texts/language.h"
 #include "frame/owners.h"
-#include "settings/job_table.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
 
@@ -341,7 +340,7 @@ void ClearJobListImages() {
     std::memset(&store.images[kJobListImages], 0, kJobListImageCount * sizeof(PanelImage));
 }
 
-bool RenderJobCells(const JobTable& table) {
+bool RenderJobCells(const JobListLines& list) {
     PanelClass panel = CurrentPanelClass();
     if (panel == kPanelText) {
         return true;
@@ -350,15 +349,11 @@ bool RenderJobCells(const JobTable& table) {
     int maxWidth = UsesSmallPanel(panel) ? kSmallPanelWidth : kWidePanelWidth;
     PanelImageStore& store = ImageStore();
     BatchCanvas canvas;
-    for (int g = 0; g < kJobGroups; ++g) {
-        const JobGroup& group = table.groups[g];
-        if (!canvas.Draw(group.groupText, store.images[JobLineImage(g, 0)], maxWidth) ||
-            !canvas.Draw(group.groupLabel, store.images[JobLabelImage(g, 0)], maxWidth)) {
-            return false;
-        }
-        for (int k = 1; k <= kJobsPerGroup; ++k) {
-            if (!canvas.Draw(group.jobText[k - 1], store.images[JobLineImage(g, k)], maxWidth) ||
-                !canvas.Draw(group.jobLabel[k - 1], store.images[JobLabelImage(g, k)], maxWidth)) {
+    for (int g = 0; g < kJobListGroups; ++g) {
+        for (int k = 0; k < kJobListLinesPerGroup; ++k) {
+            const JobListLine& line = list.lines[g][k];
+            if (!canvas.Draw(line.text, store.images[JobLineImage(g, k)], maxWidth) ||
+                !canvas.Draw(line.label, store.images[JobLabelImage(g, k)], maxWidth)) {
                 return false;
             }
         }

@@ -2,7 +2,7 @@
 // Draws texts into panel images: the panel geometry, the built-in bitmap
 // fonts chosen by the ANSI code page, one text into one image with GDI, and
 // the two batches that fill the image store from the message catalogue and
-// from the job table.
+// from the job list's lines.
 
 #include <windows.h>
 
@@ -11,7 +11,17 @@
 #include "panel/glyphs/glyph_table.h"
 #include "panel/panel_image.h"
 
-struct JobTable;
+// One line of the job list and the label drawn beside it.
+struct JobListLine {
+    std::string text;
+    std::string label;
+};
+
+// The job list as the panel shows it: for each group, its own line (0), then
+// the lines of its jobs (1 to 10).
+struct JobListLines {
+    JobListLine lines[kJobListGroups][kJobListLinesPerGroup];
+};
 
 // The built-in font for the process's ANSI code page. All zero, and no
 // table, before PreparePanelFont and when "NotUseIntFont.ini" switches the
@@ -52,9 +62,9 @@ bool RenderTextCell(const std::string& text, PanelImage& image, int maxWidth);
 // failure.
 bool RenderMessageCells();
 
-// Clears the job list (images 54 to 273) and draws the table's group and job
-// lines and labels into it. Stops at the first failure.
-bool RenderJobCells(const JobTable& table);
+// Clears the job list (images 54 to 273) and draws the lines and labels into
+// it. Stops at the first failure.
+bool RenderJobCells(const JobListLines& list);
 
 // Blanks the job list, images 54 to 273.
 void ClearJobListImages();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "texts/language.h"
-#include "settings/job_table.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "tests/panel/scratch_folder.h"
@@ -431,32 +430,28 @@ TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
     }
 }
 
-TEST_F(RenderBatchTest, JobTableIsDrawnIntoTheJobList) {
-    JobTable table;
-    for (int g = 0; g < kJobGroups; ++g) {
-        table.groups[g].groupText = "Group " + std::to_string(g);
-        table.groups[g].groupLabel = "G" + std::to_string(g);
-        for (int k = 0; k < kJobsPerGroup; ++k) {
-            table.groups[g].jobText[k] = "Job " + std::to_string(g) + "-" + std::to_string(k);
-            table.groups[g].jobLabel[k] = "J" + std::to_string(k);
+TEST_F(RenderBatchTest, JobLinesAreDrawnIntoTheJobList) {
+    JobListLines list;
+    for (int g = 0; g < kJobListGroups; ++g) {
+        list.lines[g][0] = {"Group " + std::to_string(g), "G" + std::to_string(g)};
+        for (int k = 1; k < kJobListLinesPerGroup; ++k) {
+            list.lines[g][k] = {"Job " + std::to_string(g) + "-" + std::to_string(k),
+                                "J" + std::to_string(k)};
         }
     }
-    table.groups[4].jobText[2].clear();
+    list.lines[4][3].text.clear();
     UseModel(21);
-    ASSERT_TRUE(RenderJobCells(table));
+    ASSERT_TRUE(RenderJobCells(list));
     auto expectImage = [&](int image, const std::string& text) {
         PanelImage expected;
         ASSERT_TRUE(RenderTextCell(text, expected, 104));
         EXPECT_TRUE(SameImage(expected, ImageStore().images[image]))
             << "image " << image << " should show \"" << text << "\"";
     };
-    for (int g = 0; g < kJobGroups; ++g) {
-        const JobGroup& group = table.groups[g];
-        expectImage(54 + 22 * g, group.groupText);
-        expectImage(54 + 22 * g + 11, group.groupLabel);
-        for (int k = 1; k <= kJobsPerGroup; ++k) {
-            expectImage(54 + 22 * g + k, group.jobText[k - 1]);
-            expectImage(54 + 22 * g + 11 + k, group.jobLabel[k - 1]);
+    for (int g = 0; g < kJobListGroups; ++g) {
+        for (int k = 0; k < kJobListLinesPerGroup; ++k) {
+            expectImage(54 + 22 * g + k, list.lines[g][k].text);
+            expectImage(54 + 22 * g + 11 + k, list.lines[g][k].label);
         }
     }
     EXPECT_TRUE(IsBlank(ImageStore().images[JobLineImage(4, 3)]));
@@ -465,10 +460,10 @@ TEST_F(RenderBatchTest, JobTableIsDrawnIntoTheJobList) {
 
 TEST_F(RenderBatchTest, TextPanelsKeepTheWholeStore) {
     UseModel(30);
-    JobTable table;
-    table.groups[0].groupText = "Group";
+    JobListLines list;
+    list.lines[0][0].text = "Group";
     ASSERT_TRUE(RenderMessageCells());
-    ASSERT_TRUE(RenderJobCells(table));
+    ASSERT_TRUE(RenderJobCells(list));
     for (int image = 0; image < kPanelImageCount; ++image) {
         ASSERT_TRUE(IsUntouched(ImageStore().images[image])) << "image " << image;
     }

@@ -33,6 +33,7 @@
 #include "panel/identify_model.h"
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"
+#include "jobs/settings_push.h"
 #include "tools/panelview/received.h"
 #include "tools/panelview/sheet.h"
 
@@ -200,7 +201,7 @@ int DrawForModel(const std::string& languageFile, ModelType model, const std::st
     PreparePanelGeometry();
     LoadPanelMessages();
     LoadJobTable();
-    if (!RenderMessageCells() || !RenderJobCells(Jobs().table)) {
+    if (!RenderMessageCells() || !RenderJobCells(JobListLinesOf(Jobs().table))) {
         std::fprintf(stderr, "panelview: drawing failed\n");
         return 1;
     }
