@@ -78,12 +78,12 @@ void BuildRequestSense(uint8_t (&cdb)[kCdbBytes], uint8_t senseLength) {
 uint8_t RunExecute(const ExecuteContext& context, CommandSender send, SenseFetcher fetchSense) {
     BackendState& backend = Backend();
     ScsiRequestBlock& block = *context.block;
-    if (!backend.instance || !backend.lockReady || !context.device) {
+    if (!backend.instance || !backend.lock || !context.device) {
         return CompleteRequest(block, kSrbError);
     }
     uint8_t status;
     {
-        SectionGuard guard(backend.lock);
+        SectionGuard guard(backend.lock.get());
         if (*context.holdFlag) {
             status = SendAndJudge(context, send, fetchSense);
         } else {

@@ -60,10 +60,10 @@ void CloseIfOpen(HANDLE handle) {
 template <typename Call>
 HRESULT WithDeviceLock(Call call) {
     BackendState& backend = Backend();
-    if (!backend.lockReady) {
+    if (!backend.lock) {
         return call();
     }
-    SectionGuard guard(backend.lock);
+    SectionGuard guard(backend.lock.get());
     return call();
 }
 
@@ -122,8 +122,8 @@ uint32_t BackendStartMonitor(const DeviceRecord& record, DWORD* lastError) {
         return kBackendFailed;
     }
     memcpy(g_block.deviceName, record.deviceName, kRecordNameBytes);
-    g_block.device = backend.device;
-    g_block.instance = backend.instance;
+    g_block.device = backend.device.get();
+    g_block.instance = backend.instance.get();
     g_block.state = kMonitorStarting;
     g_block.signal = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_block.acknowledge = CreateEventA(nullptr, TRUE, FALSE, nullptr);

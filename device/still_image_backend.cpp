@@ -37,10 +37,7 @@ BOOL IsWow64() {
 
 void ReleaseOpenDevice() {
     BackendState& backend = Backend();
-    if (backend.device) {
-        backend.device->Release();
-        backend.device = nullptr;
-    }
+    backend.device.reset();
     backend.holdFlag = 0;
     backend.protocolKind = 0;
     backend.eventMode = 0;
@@ -147,7 +144,7 @@ bool ProbeDevice(const PatternTables& tables, const STI_DEVICE_INFORMATIONW& inf
 }  // namespace
 
 BackendState& Backend() {
-    static BackendState state;
+    static BackendState& state = *new BackendState;
     return state;
 }
 
@@ -158,12 +155,12 @@ uint32_t BackendStart() {
     }
     ClearEventMonitor();
     if (!backend.module) {
-        backend.module = GetModuleHandleA(kStillImageLibrary);
+        GetModuleHandleExA(0, kStillImageLibrary, backend.module.out());
     }
     if (!backend.module) {
-        backend.module = LoadLibraryA(kStillImageLibrary);
+        backend.module.reset(LoadLibraryA(kStillImageLibrary));
     }
-    auto createInstance = LookUp<CreateInstanceFn>(backend.module, kCreateInstanceName);
+    auto createInstance = LookUp<CreateInstanceFn>(backend.module.get(), kCreateInstanceName);
     if (!createInstance) {
         return 0;
     }
@@ -172,9 +169,8 @@ uint32_t BackendStart() {
         !instance) {
         return 0;
     }
-    backend.instance = instance;
-    InitializeCriticalSection(&backend.lock);
-    backend.lockReady = true;
+    backend.instance.reset(instance);
+    backend.lock.Initialize();
     backend.wow64 = IsWow64();
     backend.vector = backend.wow64 ? &kWow64Backend : &kNativeBackend;
     return 1;
@@ -185,14 +181,8 @@ void BackendStop() {
     StopEventMonitor();
     BackendRelease();
     ReleaseOpenDevice();
-    if (backend.instance) {
-        backend.instance->Release();
-        backend.instance = nullptr;
-    }
-    if (backend.lockReady) {
-        DeleteCriticalSection(&backend.lock);
-        backend.lockReady = false;
-    }
+    backend.instance.reset();
+    backend.lock.reset();
 }
 
 uint32_t BackendEnumerate(const PatternTables& tables, uint32_t* count, DeviceRecord* records) {
@@ -239,16 +229,17 @@ uint32_t BackendOpen(const DeviceRecord& record) {
     WCHAR name[kDeviceNameUnits + 1];
     memcpy(name, record.deviceName, sizeof(record.deviceName));
     name[kDeviceNameUnits] = L'\0';
-    if (FAILED(backend.instance->CreateDevice(name, STI_DEVICE_CREATE_STATUS, &backend.device,
-                                              nullptr))) {
-        backend.device = nullptr;
+    // What a failed call leaves in its out-parameter is not a device to release.
+    IStiDevice* created = nullptr;
+    if (FAILED(backend.instance->CreateDevice(name, STI_DEVICE_CREATE_STATUS, &created, nullptr))) {
         return kBackendCannotCreate;
     }
-    uint32_t result = backend.vector->protocolQuery(backend.device, &backend.protocolKind);
+    backend.device.reset(created);
+    uint32_t result = backend.vector->protocolQuery(backend.device.get(), &backend.protocolKind);
     if (result != kBackendOk) {
         return result;
     }
-    return backend.vector->eventModeQuery(backend.device, &backend.eventMode);
+    return backend.vector->eventModeQuery(backend.device.get(), &backend.eventMode);
 }
 
 void BackendExecute(ScsiRequestBlock* block) {
@@ -257,19 +248,19 @@ void BackendExecute(ScsiRequestBlock* block) {
         CompleteRequest(*block, kSrbError);
         return;
     }
-    ExecuteContext context = {backend.device, block, backend.protocolKind, &backend.holdFlag};
+    ExecuteContext context = {backend.device.get(), block, backend.protocolKind, &backend.holdFlag};
     backend.vector->executeRequest(context);
 }
 
 uint32_t BackendHold() {
     BackendState& backend = Backend();
-    if (!backend.instance || !backend.device || !backend.lockReady) {
+    if (!backend.instance || !backend.device || !backend.lock) {
         return kBackendFailed;
     }
     if (backend.eventMode != kEventModeHeld) {
         return kBackendOk;
     }
-    SectionGuard guard(backend.lock);
+    SectionGuard guard(backend.lock.get());
     if (backend.holdFlag) {
         return kBackendOk;
     }
@@ -283,11 +274,11 @@ uint32_t BackendHold() {
 
 void BackendRelease() {
     BackendState& backend = Backend();
-    if (!backend.instance || !backend.device || !backend.lockReady ||
+    if (!backend.instance || !backend.device || !backend.lock ||
         backend.eventMode != kEventModeHeld) {
         return;
     }
-    SectionGuard guard(backend.lock);
+    SectionGuard guard(backend.lock.get());
     if (backend.holdFlag) {
         backend.device->UnLockDevice();
         backend.holdFlag = 0;

@@ -26,14 +26,15 @@ protected:
         std::vector<DeviceRecord> records = List(1);
         ASSERT_FALSE(records.empty());
         ASSERT_EQ(TransportOpen(&records[0]), kOpenOk) << CaptureText();
-        ASSERT_NE(Backend().device, nullptr);
+        ASSERT_NE(Backend().device.get(), nullptr);
         ASSERT_TRUE(sim::control::ClearCapture());
     }
 
     // Runs the block through the WOW64 routine, locking the device for it.
     uint8_t Execute(ScsiRequestBlock& block) {
         uint32_t holdFlag = 0;
-        ExecuteContext context = {Backend().device, &block, Backend().protocolKind, &holdFlag};
+        ExecuteContext context = {Backend().device.get(), &block, Backend().protocolKind,
+                                  &holdFlag};
         return kWow64Backend.executeRequest(context);
     }
 };
@@ -177,7 +178,7 @@ TEST_F(Wow64FormTest, QueriesAnswerLikeTheNativeForm) {
         device.eventMode = c.eventMode;
         device.connectionClass = c.connectionClass;
         Open(device);
-        IStiDevice* open = Backend().device;
+        IStiDevice* open = Backend().device.get();
         uint8_t protocol = 0, eventMode = 0, connectionClass = 0;
         EXPECT_EQ(kWow64Backend.protocolQuery(open, &protocol), kBackendOk);
         EXPECT_EQ(kWow64Backend.eventModeQuery(open, &eventMode), kBackendOk);
