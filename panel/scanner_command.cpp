@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "device/cdb.h"
 #include "device/transport.h"
 #include "frame/owners.h"
-#include "panel/cdb.h"
 
 namespace {
 

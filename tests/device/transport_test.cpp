@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/cdb.h"
+#include "device/cdb.h"
 #include "tests/device/emulator_fixture.h"
 
 namespace devicetest {

@@ -9,9 +9,9 @@
 
 #include "device/backend_state.h"
 #include "device/backend_vector.h"
+#include "device/cdb.h"
 #include "device/sti_escape.h"
 #include "device/transport.h"
-#include "panel/cdb.h"
 #include "tests/device/emulator_fixture.h"
 
 namespace devicetest {
