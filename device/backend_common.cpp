@@ -69,12 +69,6 @@ uint8_t SenseBytesOf(const ScsiRequestBlock& block) {
                                               : static_cast<uint8_t>(kSrbSenseBytes);
 }
 
-void BuildRequestSense(uint8_t (&cdb)[kCdbBytes], uint8_t senseLength) {
-    memset(cdb, 0, sizeof(cdb));
-    cdb[0] = kOpRequestSense;
-    cdb[kCdb6AllocationAt] = senseLength;
-}
-
 uint8_t RunExecute(const ExecuteContext& context, CommandSender send, SenseFetcher fetchSense) {
     BackendState& backend = Backend();
     ScsiRequestBlock& block = *context.block;

@@ -7,6 +7,7 @@
 
 #include "device/backend_common.h"
 #include "device/backend_state.h"
+#include "device/cdb.h"
 #include "frame/owners.h"
 #include "device/event_monitor.h"
 #include "device/request_completion.h"
@@ -68,23 +69,31 @@ void ToAnsi(const WCHAR* text, char* out, size_t maxBytes) {
     out[length] = '\0';
 }
 
-// Runs one 6-byte command on a device being probed, locking it for the call.
-uint8_t RunProbeCommand(IStiDevice* device, uint8_t protocolKind, uint8_t opcode, uint8_t* data,
-                        uint8_t dataLength) {
-    ScsiRequestBlock block = {};
+// Runs a 6-byte command, whose CDB and data the caller has set, on a device
+// being probed, locking it for the call.
+uint8_t RunProbeCommand(IStiDevice* device, uint8_t protocolKind, ScsiRequestBlock& block) {
     block.command = kSrbExecuteCommand;
-    block.senseLength = kSenseLength;
-    block.cdbLength = kCdb6Length;
-    block.cdb[0] = opcode;
-    if (dataLength) {
-        block.flags = kSrbDataIn;
-        block.dataLength = dataLength;
-        block.data = data;
-        block.cdb[kCdb6AllocationAt] = dataLength;
-    }
+    block.senseLength = cdb::kSenseBytes;
+    block.cdbLength = cdb::kCdb6Bytes;
     uint32_t holdFlag = 0;
     ExecuteContext context = {device, &block, protocolKind, &holdFlag};
     return Backend().vector->executeRequest(context);
+}
+
+uint8_t ProbeTestUnitReady(IStiDevice* device, uint8_t protocolKind) {
+    ScsiRequestBlock block = {};
+    cdb::BuildTestUnitReady(block.cdb);
+    return RunProbeCommand(device, protocolKind, block);
+}
+
+uint8_t ProbeInquiry(IStiDevice* device, uint8_t protocolKind,
+                     uint8_t (&inquiry)[cdb::kInquiryBytes]) {
+    ScsiRequestBlock block = {};
+    cdb::BuildInquiry(block.cdb, cdb::kInquiryBytes);
+    block.flags = kSrbDataIn;
+    block.dataLength = cdb::kInquiryBytes;
+    block.data = inquiry;
+    return RunProbeCommand(device, protocolKind, block);
 }
 
 const InquiryPattern* FirstInquiryMatch(const PatternTables& tables, const uint8_t* inquiry) {
@@ -115,19 +124,18 @@ bool ProbeDevice(const PatternTables& tables, const STI_DEVICE_INFORMATIONW& inf
     if (query != kBackendOk) {
         return false;
     }
-    if (RunProbeCommand(device.get(), protocolKind, kOpTestUnitReady, nullptr, 0) == kSrbBusy) {
+    if (ProbeTestUnitReady(device.get(), protocolKind) == kSrbBusy) {
         return false;
     }
-    uint8_t inquiry[kInquiryBytes] = {};
-    if (RunProbeCommand(device.get(), protocolKind, kOpInquiry, inquiry, kInquiryBytes) !=
-        kSrbComplete) {
+    uint8_t inquiry[cdb::kInquiryBytes] = {};
+    if (ProbeInquiry(device.get(), protocolKind, inquiry) != kSrbComplete) {
         return false;
     }
     if (!FirstInquiryMatch(tables, inquiry)) {
         return false;
     }
     memset(&record, 0, sizeof(record));
-    memcpy(record.inquiry, inquiry, kInquiryBytes);
+    memcpy(record.inquiry, inquiry, cdb::kInquiryBytes);
     record.connectionKind =
         info.dwHardwareConfiguration == STI_HW_CONFIG_SCSI ? kConnectionScsi : kConnectionOther;
     memcpy(record.deviceName, info.szDeviceInternalName, sizeof(record.deviceName));

@@ -45,7 +45,7 @@ ScsiRequestBlock Block(uint8_t flags, void* data, uint32_t length) {
     block.flags = flags;
     block.data = data;
     block.dataLength = length;
-    block.senseLength = kSenseLength;
+    block.senseLength = cdb::kSenseBytes;
     block.cdbLength = cdb::kCdb10Bytes;
     return block;
 }
@@ -133,7 +133,7 @@ TEST_F(Wow64FormTest, BusyFromTheDriverCompletesE5WithoutASenseRequest) {
     memset(block.sense, 0xAA, sizeof(block.sense));
     EXPECT_EQ(Execute(block), kSrbBusy);
     EXPECT_EQ(block.sense[0], 0);
-    EXPECT_EQ(block.sense[kSenseLength - 1], 0);
+    EXPECT_EQ(block.sense[cdb::kSenseBytes - 1], 0);
     EXPECT_EQ(CaptureOf("scsi").size(), 1u) << CaptureText();
 }
 
