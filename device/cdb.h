@@ -3,8 +3,15 @@
 // the scanner is built here. The standard 6-byte commands carry their
 // allocation length in byte 4. Vendor reads (E0h) and writes (E1h) are 10
 // bytes; they select their data with byte 2, and the transfer length is a
-// 24-bit big-endian number in bytes 6 to 8. Header-only: the scanner emulator
-// reads the same layout.
+// 24-bit big-endian number in bytes 6 to 8.
+//
+// The scanner emulator does not include this header: it reads the commands
+// independently, from the scanner's side (sim/scanner_commands.h), so that a
+// command formed wrongly here meets a scanner that rejects it instead of one
+// that shares the mistake. What the emulator shares with the program are the
+// header-only contracts of the still-image layer: the escape codes and command
+// block layouts (device/sti_escape.h) and the device events and their GUIDs
+// (device/launch_events.h).
 
 #include <cstddef>
 #include <cstdint>
