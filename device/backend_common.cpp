@@ -69,21 +69,15 @@ uint8_t SenseBytesOf(const ScsiRequestBlock& block) {
                                               : static_cast<uint8_t>(kSrbSenseBytes);
 }
 
-void BuildRequestSense(uint8_t (&cdb)[kCdbBytes], uint8_t senseLength) {
-    memset(cdb, 0, sizeof(cdb));
-    cdb[0] = kOpRequestSense;
-    cdb[kCdb6AllocationAt] = senseLength;
-}
-
 uint8_t RunExecute(const ExecuteContext& context, CommandSender send, SenseFetcher fetchSense) {
     BackendState& backend = Backend();
     ScsiRequestBlock& block = *context.block;
-    if (!backend.instance || !backend.lockReady || !context.device) {
+    if (!backend.instance || !backend.lock || !context.device) {
         return CompleteRequest(block, kSrbError);
     }
     uint8_t status;
     {
-        SectionGuard guard(backend.lock);
+        SectionGuard guard(backend.lock.get());
         if (*context.holdFlag) {
             status = SendAndJudge(context, send, fetchSense);
         } else {

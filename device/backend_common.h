@@ -78,9 +78,6 @@ sti_escape::Direction DirectionOf(const ScsiRequestBlock& block);
 // bounded by the area's 16 bytes.
 uint8_t SenseBytesOf(const ScsiRequestBlock& block);
 
-// Fills a REQUEST SENSE CDB for senseLength bytes.
-void BuildRequestSense(uint8_t (&cdb)[sti_escape::kCdbBytes], uint8_t senseLength);
-
 // What sending a command through the driver gave.
 struct SendOutcome {
     HRESULT result;

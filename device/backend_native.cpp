@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device/backend_common.h"
+#include "device/cdb.h"
 
 using namespace sti_escape;
 
@@ -39,16 +40,18 @@ SendOutcome SendCommand(const ExecuteContext& context) {
 
 uint32_t RequestSense(IStiDevice* device, uint8_t senseLength, uint8_t* sense,
                       uint8_t protocolKind) {
-    uint8_t cdb[kCdbBytes];
-    BuildRequestSense(cdb, senseLength);
+    uint8_t command[kCdbBytes];
+    cdb::BuildRequestSense(command, senseLength);
     if (protocolKind != kProtocolLegacy) {
-        SendOutcome outcome = SendPacked(device, kDirIn, cdb, kCdb6Length, senseLength, sense);
+        SendOutcome outcome =
+            SendPacked(device, kDirIn, command, cdb::kCdb6Bytes, senseLength, sense);
         bool fetched = SUCCEEDED(outcome.result) &&
                        (outcome.driverStatus & ~kDriverStatusIgnoredBits) == kDriverStatusComplete;
         return fetched ? kSenseFetched : kBackendFailed;
     }
     DWORD actual = senseLength;
-    HRESULT result = device->Escape(kEscRead, cdb, kCdb6Length, sense, senseLength, &actual);
+    HRESULT result =
+        device->Escape(kEscRead, command, cdb::kCdb6Bytes, sense, senseLength, &actual);
     return SUCCEEDED(result) ? kSenseFetched : kBackendFailed;
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "device/backend_common.h"
+#include "device/cdb.h"
 
 using namespace sti_escape;
 
@@ -65,11 +66,11 @@ SendOutcome SendCommand(const ExecuteContext& context) {
 }
 
 uint32_t RequestSense(IStiDevice* device, uint8_t senseLength, uint8_t* sense, uint8_t) {
-    uint8_t cdb[kCdbBytes];
-    BuildRequestSense(cdb, senseLength);
+    uint8_t command[kCdbBytes];
+    cdb::BuildRequestSense(command, senseLength);
     SendOutcome outcome =
-        SendFlat(device, kDirIn, cdb, kCdb6Length, senseLength, sense, kWowCommandInSizeNoData,
-                 uint64_t{kWowAnswerHeaderBytes} + senseLength);
+        SendFlat(device, kDirIn, command, cdb::kCdb6Bytes, senseLength, sense,
+                 kWowCommandInSizeNoData, uint64_t{kWowAnswerHeaderBytes} + senseLength);
     bool fetched = SUCCEEDED(outcome.result) &&
                    (outcome.driverStatus & ~kDriverStatusIgnoredBits) == kDriverStatusComplete;
     return fetched ? kSenseFetched : kBackendFailed;

@@ -10,6 +10,7 @@
 #include "device/event_lookup.h"
 #include "device/launch_list.h"
 #include "device/sti_escape.h"
+#include "frame/owners.h"
 
 namespace {
 
@@ -27,32 +28,29 @@ enum MonitorState : uint8_t {
 
 struct MonitorBlock {
     WCHAR deviceName[kMonitorNameUnits];  // the record's first 128 bytes, the rest zero
-    HANDLE signal;                        // manual reset: wakes the thread
-    HANDLE acknowledge;                   // manual reset: started, or one wake-up handled
-    IStiDevice* device;
-    IStillImageW* instance;
+    HandleOwner signal;                   // manual reset: wakes the thread
+    HandleOwner acknowledge;              // manual reset: started, or one wake-up handled
+    IStiDevice* device;                   // the back-end's, not owned
+    IStillImageW* instance;               // the back-end's, not owned
     std::atomic<uint8_t> state;
+    HandleOwner thread;
+    bool subscribed;
 };
 
-MonitorBlock g_block;
-HANDLE g_thread = nullptr;
-bool g_subscribed = false;
+// Never destroyed, like the back-end's state: a monitor still running at
+// process exit keeps its thread and events.
+MonitorBlock& g_block = *new MonitorBlock();
 
+// Closes the events, then the thread's handle: the thread must have ended.
 void ClearBlock() {
     memset(g_block.deviceName, 0, sizeof(g_block.deviceName));
-    g_block.signal = nullptr;
-    g_block.acknowledge = nullptr;
+    g_block.signal.reset();
+    g_block.acknowledge.reset();
     g_block.device = nullptr;
     g_block.instance = nullptr;
     g_block.state = kMonitorWaiting;
-    g_thread = nullptr;
-    g_subscribed = false;
-}
-
-void CloseIfOpen(HANDLE handle) {
-    if (handle) {
-        CloseHandle(handle);
-    }
+    g_block.thread.reset();
+    g_block.subscribed = false;
 }
 
 // The monitor's device calls take the back-end's lock, as the worker's
@@ -60,10 +58,10 @@ void CloseIfOpen(HANDLE handle) {
 template <typename Call>
 HRESULT WithDeviceLock(Call call) {
     BackendState& backend = Backend();
-    if (!backend.lockReady) {
+    if (!backend.lock) {
         return call();
     }
-    SectionGuard guard(backend.lock);
+    SectionGuard guard(backend.lock.get());
     return call();
 }
 
@@ -85,9 +83,9 @@ void HandleNotification() {
 
 DWORD WINAPI MonitorMain(void*) {
     g_block.state = kMonitorWaiting;
-    SetEvent(g_block.acknowledge);
+    SetEvent(g_block.acknowledge.get());
     for (;;) {
-        WaitForSingleObject(g_block.signal, INFINITE);
+        WaitForSingleObject(g_block.signal.get(), INFINITE);
         // A stop is requested only while the thread waits, so a wake-up that
         // finds no stop request is a notification.
         uint8_t waiting = kMonitorWaiting;
@@ -96,14 +94,14 @@ DWORD WINAPI MonitorMain(void*) {
         }
         // Reset before reading: a notification that arrives while this one is
         // handled wakes the thread again.
-        ResetEvent(g_block.signal);
+        ResetEvent(g_block.signal.get());
         HandleNotification();
         g_block.state = kMonitorWaiting;
-        SetEvent(g_block.acknowledge);
+        SetEvent(g_block.acknowledge.get());
     }
-    ResetEvent(g_block.signal);
+    ResetEvent(g_block.signal.get());
     g_block.state = kMonitorEnded;
-    SetEvent(g_block.acknowledge);
+    SetEvent(g_block.acknowledge.get());
     return 0;
 }
 
@@ -118,39 +116,37 @@ uint32_t BackendStartMonitor(const DeviceRecord& record, DWORD* lastError) {
     if (backend.eventMode != sti_escape::kEventModeHeld) {
         return kBackendOk;
     }
-    if (!backend.device || g_thread) {
+    if (!backend.device || g_block.thread) {
         return kBackendFailed;
     }
     memcpy(g_block.deviceName, record.deviceName, kRecordNameBytes);
-    g_block.device = backend.device;
-    g_block.instance = backend.instance;
+    g_block.device = backend.device.get();
+    g_block.instance = backend.instance.get();
     g_block.state = kMonitorStarting;
-    g_block.signal = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    g_block.acknowledge = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_block.signal.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    g_block.acknowledge.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (g_block.signal && g_block.acknowledge) {
-        g_thread = CreateThread(nullptr, 0, MonitorMain, nullptr, 0, nullptr);
+        g_block.thread.reset(CreateThread(nullptr, 0, MonitorMain, nullptr, 0, nullptr));
     }
-    if (!g_thread) {
+    if (!g_block.thread) {
         *lastError = GetLastError();
-        CloseIfOpen(g_block.signal);
-        CloseIfOpen(g_block.acknowledge);
         ClearBlock();
         return kBackendFailed;
     }
-    WaitForSingleObject(g_block.acknowledge, INFINITE);
-    ResetEvent(g_block.acknowledge);
+    WaitForSingleObject(g_block.acknowledge.get(), INFINITE);
+    ResetEvent(g_block.acknowledge.get());
     // Without the subscription the thread would wake only to stop.
     STISUBSCRIBE subscription = {};
     subscription.dwSize = sizeof(subscription);
     subscription.dwFlags = STI_SUBSCRIBE_FLAG_EVENT;
-    subscription.hEvent = g_block.signal;
-    g_subscribed =
+    subscription.hEvent = g_block.signal.get();
+    g_block.subscribed =
         SUCCEEDED(WithDeviceLock([&] { return g_block.device->Subscribe(&subscription); }));
     return kBackendOk;
 }
 
 void StopEventMonitor() {
-    if (g_thread) {
+    if (g_block.thread) {
         // Wait for the notification in hand, then ask the waiting thread to
         // end; only then is the device told to stop notifying, so the
         // notification being handled is read and passed on in full.
@@ -162,18 +158,15 @@ void StopEventMonitor() {
             }
             Sleep(kPollMs);
         }
-        if (g_subscribed) {
+        if (g_block.subscribed) {
             WithDeviceLock([] { return g_block.device->UnSubscribe(); });
         }
-        SetEvent(g_block.signal);
+        SetEvent(g_block.signal.get());
         while (g_block.state != kMonitorEnded) {
             Sleep(kPollMs);
         }
         // The thread still sets the acknowledge event after its last state.
-        WaitForSingleObject(g_thread, INFINITE);
-        CloseHandle(g_block.signal);
-        CloseHandle(g_block.acknowledge);
-        CloseHandle(g_thread);
+        WaitForSingleObject(g_block.thread.get(), INFINITE);
     }
     ClearBlock();
 }
@@ -183,5 +176,5 @@ void ClearEventMonitor() {
 }
 
 bool EventMonitorRunning() {
-    return g_thread != nullptr;
+    return static_cast<bool>(g_block.thread);
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The transport's wire formats: the SCSI request block (the ASPI for Win32
 // execute-request layout) with its status codes and flags, the device record of
-// one found scanner, the two pattern records, and the three standard 6-byte
-// commands the transport sends on its own. Layouts are fixed for the 32-bit
-// program; in a 64-bit build the address and handle fields are pointer-sized.
+// one found scanner and the two pattern records. Layouts are fixed for the
+// 32-bit program; in a 64-bit build the address and handle fields are
+// pointer-sized.
 
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+
+#include "device/cdb.h"
 
 // Request status (ScsiRequestBlock::status).
 constexpr uint8_t kSrbPending = 0x00;
@@ -28,7 +30,7 @@ constexpr uint8_t kTargetCheckCondition = 2;  // target status after fetched sen
 
 constexpr size_t kSrbCdbBytes = 16;
 constexpr size_t kSrbSenseBytes = 16;
-constexpr uint8_t kSenseLength = 14;  // what the program asks for
+static_assert(cdb::kSenseBytes <= kSrbSenseBytes, "the sense data asked for fits the sense area");
 
 struct ScsiRequestBlock {
     uint8_t command;                // 0   kSrbExecuteCommand
@@ -75,18 +77,17 @@ inline void StoreRequestStatus(ScsiRequestBlock& block, uint8_t status) {
 }
 
 // One found scanner. Copied whole; every byte not named is zero.
-constexpr size_t kInquiryBytes = 96;
 constexpr size_t kDeviceNameUnits = 64;
 
 enum ConnectionKind : uint8_t { kConnectionScsi = 2, kConnectionOther = 3 };
 
 struct DeviceRecord {
-    uint8_t inquiry[kInquiryBytes];      // 0   standard INQUIRY data
-    uint8_t connectionKind;              // 96  ConnectionKind
-    uint8_t reserved1[2];                // 97
-    uint8_t connectionClass;             // 99  kind 3: 1 to 3 as reported, else 0
-    WCHAR deviceName[kDeviceNameUnits];  // 100 still-image internal name, its first 64 units
-    uint8_t reserved2[128];              // 228
+    uint8_t inquiry[cdb::kInquiryBytes];  // 0   standard INQUIRY data
+    uint8_t connectionKind;               // 96  ConnectionKind
+    uint8_t reserved1[2];                 // 97
+    uint8_t connectionClass;              // 99  kind 3: 1 to 3 as reported, else 0
+    WCHAR deviceName[kDeviceNameUnits];   // 100 still-image internal name, its first 64 units
+    uint8_t reserved2[128];               // 228
 };
 static_assert(offsetof(DeviceRecord, connectionKind) == 96, "device record: connection kind");
 static_assert(offsetof(DeviceRecord, connectionClass) == 99, "device record: connection class");
@@ -127,10 +128,3 @@ struct DescriptionPattern {
 };
 static_assert(offsetof(DescriptionPattern, deviceDescription) == 33, "description pattern");
 static_assert(sizeof(DescriptionPattern) == 98, "description pattern is 98 bytes");
-
-// The 6-byte commands the transport sends on its own.
-constexpr uint8_t kCdb6Length = 6;
-constexpr uint8_t kOpTestUnitReady = 0x00;
-constexpr uint8_t kOpRequestSense = 0x03;
-constexpr uint8_t kOpInquiry = 0x12;
-constexpr size_t kCdb6AllocationAt = 4;  // allocation length of REQUEST SENSE and INQUIRY

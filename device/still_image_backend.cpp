@@ -7,6 +7,7 @@
 
 #include "device/backend_common.h"
 #include "device/backend_state.h"
+#include "device/cdb.h"
 #include "frame/owners.h"
 #include "device/event_monitor.h"
 #include "device/request_completion.h"
@@ -37,10 +38,7 @@ BOOL IsWow64() {
 
 void ReleaseOpenDevice() {
     BackendState& backend = Backend();
-    if (backend.device) {
-        backend.device->Release();
-        backend.device = nullptr;
-    }
+    backend.device.reset();
     backend.holdFlag = 0;
     backend.protocolKind = 0;
     backend.eventMode = 0;
@@ -71,23 +69,31 @@ void ToAnsi(const WCHAR* text, char* out, size_t maxBytes) {
     out[length] = '\0';
 }
 
-// Runs one 6-byte command on a device being probed, locking it for the call.
-uint8_t RunProbeCommand(IStiDevice* device, uint8_t protocolKind, uint8_t opcode, uint8_t* data,
-                        uint8_t dataLength) {
-    ScsiRequestBlock block = {};
+// Runs a 6-byte command, whose CDB and data the caller has set, on a device
+// being probed, locking it for the call.
+uint8_t RunProbeCommand(IStiDevice* device, uint8_t protocolKind, ScsiRequestBlock& block) {
     block.command = kSrbExecuteCommand;
-    block.senseLength = kSenseLength;
-    block.cdbLength = kCdb6Length;
-    block.cdb[0] = opcode;
-    if (dataLength) {
-        block.flags = kSrbDataIn;
-        block.dataLength = dataLength;
-        block.data = data;
-        block.cdb[kCdb6AllocationAt] = dataLength;
-    }
+    block.senseLength = cdb::kSenseBytes;
+    block.cdbLength = cdb::kCdb6Bytes;
     uint32_t holdFlag = 0;
     ExecuteContext context = {device, &block, protocolKind, &holdFlag};
     return Backend().vector->executeRequest(context);
+}
+
+uint8_t ProbeTestUnitReady(IStiDevice* device, uint8_t protocolKind) {
+    ScsiRequestBlock block = {};
+    cdb::BuildTestUnitReady(block.cdb);
+    return RunProbeCommand(device, protocolKind, block);
+}
+
+uint8_t ProbeInquiry(IStiDevice* device, uint8_t protocolKind,
+                     uint8_t (&inquiry)[cdb::kInquiryBytes]) {
+    ScsiRequestBlock block = {};
+    cdb::BuildInquiry(block.cdb, cdb::kInquiryBytes);
+    block.flags = kSrbDataIn;
+    block.dataLength = cdb::kInquiryBytes;
+    block.data = inquiry;
+    return RunProbeCommand(device, protocolKind, block);
 }
 
 const InquiryPattern* FirstInquiryMatch(const PatternTables& tables, const uint8_t* inquiry) {
@@ -118,19 +124,18 @@ bool ProbeDevice(const PatternTables& tables, const STI_DEVICE_INFORMATIONW& inf
     if (query != kBackendOk) {
         return false;
     }
-    if (RunProbeCommand(device.get(), protocolKind, kOpTestUnitReady, nullptr, 0) == kSrbBusy) {
+    if (ProbeTestUnitReady(device.get(), protocolKind) == kSrbBusy) {
         return false;
     }
-    uint8_t inquiry[kInquiryBytes] = {};
-    if (RunProbeCommand(device.get(), protocolKind, kOpInquiry, inquiry, kInquiryBytes) !=
-        kSrbComplete) {
+    uint8_t inquiry[cdb::kInquiryBytes] = {};
+    if (ProbeInquiry(device.get(), protocolKind, inquiry) != kSrbComplete) {
         return false;
     }
     if (!FirstInquiryMatch(tables, inquiry)) {
         return false;
     }
     memset(&record, 0, sizeof(record));
-    memcpy(record.inquiry, inquiry, kInquiryBytes);
+    memcpy(record.inquiry, inquiry, cdb::kInquiryBytes);
     record.connectionKind =
         info.dwHardwareConfiguration == STI_HW_CONFIG_SCSI ? kConnectionScsi : kConnectionOther;
     memcpy(record.deviceName, info.szDeviceInternalName, sizeof(record.deviceName));
@@ -147,7 +152,7 @@ bool ProbeDevice(const PatternTables& tables, const STI_DEVICE_INFORMATIONW& inf
 }  // namespace
 
 BackendState& Backend() {
-    static BackendState state;
+    static BackendState& state = *new BackendState;
     return state;
 }
 
@@ -158,12 +163,12 @@ uint32_t BackendStart() {
     }
     ClearEventMonitor();
     if (!backend.module) {
-        backend.module = GetModuleHandleA(kStillImageLibrary);
+        GetModuleHandleExA(0, kStillImageLibrary, backend.module.out());
     }
     if (!backend.module) {
-        backend.module = LoadLibraryA(kStillImageLibrary);
+        backend.module.reset(LoadLibraryA(kStillImageLibrary));
     }
-    auto createInstance = LookUp<CreateInstanceFn>(backend.module, kCreateInstanceName);
+    auto createInstance = LookUp<CreateInstanceFn>(backend.module.get(), kCreateInstanceName);
     if (!createInstance) {
         return 0;
     }
@@ -172,9 +177,8 @@ uint32_t BackendStart() {
         !instance) {
         return 0;
     }
-    backend.instance = instance;
-    InitializeCriticalSection(&backend.lock);
-    backend.lockReady = true;
+    backend.instance.reset(instance);
+    backend.lock.Initialize();
     backend.wow64 = IsWow64();
     backend.vector = backend.wow64 ? &kWow64Backend : &kNativeBackend;
     return 1;
@@ -185,14 +189,8 @@ void BackendStop() {
     StopEventMonitor();
     BackendRelease();
     ReleaseOpenDevice();
-    if (backend.instance) {
-        backend.instance->Release();
-        backend.instance = nullptr;
-    }
-    if (backend.lockReady) {
-        DeleteCriticalSection(&backend.lock);
-        backend.lockReady = false;
-    }
+    backend.instance.reset();
+    backend.lock.reset();
 }
 
 uint32_t BackendEnumerate(const PatternTables& tables, uint32_t* count, DeviceRecord* records) {
@@ -239,16 +237,17 @@ uint32_t BackendOpen(const DeviceRecord& record) {
     WCHAR name[kDeviceNameUnits + 1];
     memcpy(name, record.deviceName, sizeof(record.deviceName));
     name[kDeviceNameUnits] = L'\0';
-    if (FAILED(backend.instance->CreateDevice(name, STI_DEVICE_CREATE_STATUS, &backend.device,
-                                              nullptr))) {
-        backend.device = nullptr;
+    // What a failed call leaves in its out-parameter is not a device to release.
+    IStiDevice* created = nullptr;
+    if (FAILED(backend.instance->CreateDevice(name, STI_DEVICE_CREATE_STATUS, &created, nullptr))) {
         return kBackendCannotCreate;
     }
-    uint32_t result = backend.vector->protocolQuery(backend.device, &backend.protocolKind);
+    backend.device.reset(created);
+    uint32_t result = backend.vector->protocolQuery(backend.device.get(), &backend.protocolKind);
     if (result != kBackendOk) {
         return result;
     }
-    return backend.vector->eventModeQuery(backend.device, &backend.eventMode);
+    return backend.vector->eventModeQuery(backend.device.get(), &backend.eventMode);
 }
 
 void BackendExecute(ScsiRequestBlock* block) {
@@ -257,19 +256,19 @@ void BackendExecute(ScsiRequestBlock* block) {
         CompleteRequest(*block, kSrbError);
         return;
     }
-    ExecuteContext context = {backend.device, block, backend.protocolKind, &backend.holdFlag};
+    ExecuteContext context = {backend.device.get(), block, backend.protocolKind, &backend.holdFlag};
     backend.vector->executeRequest(context);
 }
 
 uint32_t BackendHold() {
     BackendState& backend = Backend();
-    if (!backend.instance || !backend.device || !backend.lockReady) {
+    if (!backend.instance || !backend.device || !backend.lock) {
         return kBackendFailed;
     }
     if (backend.eventMode != kEventModeHeld) {
         return kBackendOk;
     }
-    SectionGuard guard(backend.lock);
+    SectionGuard guard(backend.lock.get());
     if (backend.holdFlag) {
         return kBackendOk;
     }
@@ -283,11 +282,11 @@ uint32_t BackendHold() {
 
 void BackendRelease() {
     BackendState& backend = Backend();
-    if (!backend.instance || !backend.device || !backend.lockReady ||
+    if (!backend.instance || !backend.device || !backend.lock ||
         backend.eventMode != kEventModeHeld) {
         return;
     }
-    SectionGuard guard(backend.lock);
+    SectionGuard guard(backend.lock.get());
     if (backend.holdFlag) {
         backend.device->UnLockDevice();
         backend.holdFlag = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/cdb.h"
 #include "device/event_monitor.h"
 #include "device/launch_info.h"
 #include "device/patterns.h"
@@ -148,8 +149,9 @@ uint32_t TransportOpen(const DeviceRecord* record) {
 
     ScsiRequestBlock testUnitReady = {};
     testUnitReady.command = kSrbExecuteCommand;
-    testUnitReady.senseLength = kSenseLength;
-    testUnitReady.cdbLength = kCdb6Length;
+    testUnitReady.senseLength = cdb::kSenseBytes;
+    testUnitReady.cdbLength = cdb::kCdb6Bytes;
+    cdb::BuildTestUnitReady(testUnitReady.cdb);
     TransportExecute(&testUnitReady);
     uint8_t status;
     while ((status = LoadRequestStatus(testUnitReady)) == kSrbPending) {

@@ -67,6 +67,34 @@ using GdiObjectOwner = Owner<HGDIOBJ, owner_traits::GdiObject>;
 template <typename T>
 using ComRef = Owner<T*, owner_traits::ComInterface<T>>;
 
+// A critical section, which exists from Initialize until reset or scope exit;
+// an empty owner has nothing to enter.
+class CriticalSectionOwner {
+public:
+    CriticalSectionOwner() = default;
+    ~CriticalSectionOwner() { reset(); }
+    CriticalSectionOwner(const CriticalSectionOwner&) = delete;
+    CriticalSectionOwner& operator=(const CriticalSectionOwner&) = delete;
+
+    void Initialize() {
+        reset();
+        InitializeCriticalSection(&m_section);
+        m_initialized = true;
+    }
+    void reset() {
+        if (m_initialized) {
+            DeleteCriticalSection(&m_section);
+            m_initialized = false;
+        }
+    }
+    CRITICAL_SECTION& get() { return m_section; }
+    explicit operator bool() const { return m_initialized; }
+
+private:
+    CRITICAL_SECTION m_section = {};
+    bool m_initialized = false;
+};
+
 // Puts back the object a device context had selected before ours, so that
 // ours can be deleted.
 class Selection {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "device/cdb.h"
 #include "device/scsi_request.h"
-#include "panel/cdb.h"
 #include "models/model_types.h"
 
 constexpr size_t kProductIdBytes = kInquiryProductBytes + 1;  // with its terminating zero

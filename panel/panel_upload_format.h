@@ -1,5 +1,5 @@
 #pragma once
-// What the panel upload puts on the wire, beside the CDBs in panel/cdb.h:
+// What the panel upload puts on the wire besides its CDBs (device/cdb.h):
 // the order in which panel images are packed for each image format, how a
 // part of the upload is cut, the job map, the button-mode flag and the text
 // page of the text panels. Header-only; the emulator keeps its own reading
@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "panel/cdb.h"
+#include "device/cdb.h"
 #include "panel/panel_image.h"
 
 namespace upload {

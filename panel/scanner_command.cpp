@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "device/cdb.h"
 #include "device/transport.h"
 #include "frame/owners.h"
-#include "panel/cdb.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ ScannerCommand::ScannerCommand(ExecuteRoutine execute) : m_execute(execute) {}
 void ScannerCommand::Prepare(Direction direction, void* data, uint32_t length) {
     memset(&m_block, 0, sizeof(m_block));
     m_block.command = kSrbExecuteCommand;
-    m_block.senseLength = kSenseLength;
+    m_block.senseLength = cdb::kSenseBytes;
     m_block.cdbLength = cdb::kCdb10Bytes;
     m_block.flags = direction == kDataIn ? kSrbDataIn : direction == kDataOut ? kSrbDataOut : 0;
     m_block.data = data;

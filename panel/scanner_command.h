@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "device/cdb.h"
 #include "device/scsi_request.h"
-#include "panel/cdb.h"
 
 // Outcome of one command; only the low 16 bits are significant and any
 // non-zero value is a failure.

@@ -1,8 +1,13 @@
 #pragma once
 // The scanner's side of its command set: what the firmware accepts, the data
 // it keeps and the sense data it reports. Written from the device's point of
-// view and kept apart from the program's own command builders on purpose: a
-// program that forms a command wrongly meets a scanner that rejects it.
+// view, independently of the program's command builders (device/cdb.h, which
+// the emulator does not include), so that a command the program forms wrongly
+// meets a scanner that rejects it instead of one that shares the mistake. What
+// the emulator shares with the program are the header-only contracts of the
+// still-image layer: the escape codes and command block layouts
+// (device/sti_escape.h) and the device events and their GUIDs
+// (device/launch_events.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "device/cdb.h"
+
 namespace {
 
 struct DescriptionCase {
@@ -35,7 +37,7 @@ TEST(DescriptionPatterns, AnUnterminatedPatternIsReadOnlyToItsWidth) {
 }
 
 void SetInquiry(uint8_t* inquiry, const char* vendor, const char* product) {
-    memset(inquiry, ' ', kInquiryBytes);
+    memset(inquiry, ' ', cdb::kInquiryBytes);
     memcpy(inquiry + kInquiryVendorAt, vendor, strlen(vendor));
     memcpy(inquiry + kInquiryProductAt, product, strlen(product));
 }
@@ -60,7 +62,7 @@ TEST(InquiryPatterns, CompareVendorAndProductUpToThePatternsEnd) {
         {{"", "QR-D"}, "Orlentex", "Brisko          ", false},
     };
     for (const InquiryCase& c : cases) {
-        uint8_t inquiry[kInquiryBytes];
+        uint8_t inquiry[cdb::kInquiryBytes];
         SetInquiry(inquiry, c.vendor, c.product);
         EXPECT_EQ(InquiryPatternMatches(c.pattern, inquiry), c.matches)
             << "pattern " << c.pattern.vendor << "/" << c.pattern.product << " against " << c.vendor

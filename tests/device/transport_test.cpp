@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/cdb.h"
+#include "device/cdb.h"
 #include "tests/device/emulator_fixture.h"
 
 namespace devicetest {
@@ -23,7 +23,7 @@ ScsiRequestBlock Block(uint8_t flags, void* data, uint32_t length) {
     block.flags = flags;
     block.data = data;
     block.dataLength = length;
-    block.senseLength = kSenseLength;
+    block.senseLength = cdb::kSenseBytes;
     block.cdbLength = cdb::kCdb10Bytes;
     return block;
 }
@@ -214,6 +214,30 @@ TEST_F(TransportTest, ACheckConditionBringsItsSenseData) {
     EXPECT_EQ(block.sense[12], 0x24) << "additional sense code";
 }
 
+TEST_F(TransportTest, TheStandardCommandsGoOutAsSixByteBlocks) {
+    Install({Scanner("a")});
+    ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e1 check 05 24 00"));
+    StartTransport();
+    UseVendorPatterns();
+    std::vector<DeviceRecord> records = List(1);
+    ASSERT_EQ(TransportOpen(&records[0]), kOpenOk) << CaptureText();
+    uint8_t flag[2] = {1, 0};
+    ScsiRequestBlock block = ButtonModeWrite(flag);
+    ASSERT_EQ(Run(block), kSrbError);
+    std::vector<std::string> sent;
+    for (const sim::CaptureEntry& entry : CaptureOf("scsi")) {
+        sent.push_back(entry.Field("cdb") + " " + entry.Field("dir") + " " + entry.Field("len"));
+    }
+    const std::vector<std::string> expected = {
+        "000000000000 none 0",         // TEST UNIT READY while listing
+        "120000006000 in 96",          // INQUIRY for the standard data
+        "000000000000 none 0",         // TEST UNIT READY at the open
+        "e100bb01000000000200 out 2",  // the write the scanner rejects
+        "030000000e00 in 14",          // REQUEST SENSE for its sense data
+    };
+    EXPECT_EQ(sent, expected) << CaptureText();
+}
+
 TEST_F(TransportTest, ACommandFailingBusyCompletesE5WithAnEmptySenseArea) {
     OpenFirst({Scanner("a")});
     ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e1 fail 0x80004005 0xE5"));
@@ -221,10 +245,10 @@ TEST_F(TransportTest, ACommandFailingBusyCompletesE5WithAnEmptySenseArea) {
     ScsiRequestBlock block = ButtonModeWrite(flag);
     memset(block.sense, 0xAA, sizeof(block.sense));
     EXPECT_EQ(Run(block), kSrbBusy);
-    for (size_t i = 0; i < kSenseLength; ++i) {
+    for (size_t i = 0; i < cdb::kSenseBytes; ++i) {
         EXPECT_EQ(block.sense[i], 0) << "sense byte " << i << " should be cleared";
     }
-    EXPECT_EQ(block.sense[kSenseLength], 0xAA) << "bytes beyond the sense length stay";
+    EXPECT_EQ(block.sense[cdb::kSenseBytes], 0xAA) << "bytes beyond the sense length stay";
     EXPECT_EQ(block.targetStatus, 0);
     EXPECT_EQ(CountCdb(CaptureOf("scsi"), "03"), 0u) << "no sense request" << CaptureText();
 }

@@ -9,9 +9,9 @@
 
 #include "device/backend_state.h"
 #include "device/backend_vector.h"
+#include "device/cdb.h"
 #include "device/sti_escape.h"
 #include "device/transport.h"
-#include "panel/cdb.h"
 #include "tests/device/emulator_fixture.h"
 
 namespace devicetest {
@@ -26,14 +26,15 @@ protected:
         std::vector<DeviceRecord> records = List(1);
         ASSERT_FALSE(records.empty());
         ASSERT_EQ(TransportOpen(&records[0]), kOpenOk) << CaptureText();
-        ASSERT_NE(Backend().device, nullptr);
+        ASSERT_NE(Backend().device.get(), nullptr);
         ASSERT_TRUE(sim::control::ClearCapture());
     }
 
     // Runs the block through the WOW64 routine, locking the device for it.
     uint8_t Execute(ScsiRequestBlock& block) {
         uint32_t holdFlag = 0;
-        ExecuteContext context = {Backend().device, &block, Backend().protocolKind, &holdFlag};
+        ExecuteContext context = {Backend().device.get(), &block, Backend().protocolKind,
+                                  &holdFlag};
         return kWow64Backend.executeRequest(context);
     }
 };
@@ -44,7 +45,7 @@ ScsiRequestBlock Block(uint8_t flags, void* data, uint32_t length) {
     block.flags = flags;
     block.data = data;
     block.dataLength = length;
-    block.senseLength = kSenseLength;
+    block.senseLength = cdb::kSenseBytes;
     block.cdbLength = cdb::kCdb10Bytes;
     return block;
 }
@@ -132,7 +133,7 @@ TEST_F(Wow64FormTest, BusyFromTheDriverCompletesE5WithoutASenseRequest) {
     memset(block.sense, 0xAA, sizeof(block.sense));
     EXPECT_EQ(Execute(block), kSrbBusy);
     EXPECT_EQ(block.sense[0], 0);
-    EXPECT_EQ(block.sense[kSenseLength - 1], 0);
+    EXPECT_EQ(block.sense[cdb::kSenseBytes - 1], 0);
     EXPECT_EQ(CaptureOf("scsi").size(), 1u) << CaptureText();
 }
 
@@ -177,7 +178,7 @@ TEST_F(Wow64FormTest, QueriesAnswerLikeTheNativeForm) {
         device.eventMode = c.eventMode;
         device.connectionClass = c.connectionClass;
         Open(device);
-        IStiDevice* open = Backend().device;
+        IStiDevice* open = Backend().device.get();
         uint8_t protocol = 0, eventMode = 0, connectionClass = 0;
         EXPECT_EQ(kWow64Backend.protocolQuery(open, &protocol), kBackendOk);
         EXPECT_EQ(kWow64Backend.eventModeQuery(open, &eventMode), kBackendOk);

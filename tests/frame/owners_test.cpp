@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 bool IsOpenHandle(HANDLE handle) {
@@ -43,6 +45,21 @@ TEST(Owners, ASelectionIsUndoneBeforeItsObjectIsDeleted) {
         EXPECT_EQ(pen.get(), GetCurrentObject(dc.get(), OBJ_PEN));
     }
     EXPECT_EQ(original, GetCurrentObject(dc.get(), OBJ_PEN));
+}
+
+TEST(Owners, ACriticalSectionExistsFromInitializeUntilReset) {
+    CriticalSectionOwner section;
+    EXPECT_FALSE(section) << "nothing to enter before Initialize";
+    section.Initialize();
+    ASSERT_TRUE(section);
+    EnterCriticalSection(&section.get());
+    BOOL enteredElsewhere = TRUE;
+    std::thread other([&] { enteredElsewhere = TryEnterCriticalSection(&section.get()); });
+    other.join();
+    EXPECT_FALSE(enteredElsewhere) << "another thread entered the section this one holds";
+    LeaveCriticalSection(&section.get());
+    section.reset();
+    EXPECT_FALSE(section) << "still marked as existing after reset";
 }
 
 }  // namespace

@@ -1,19 +1,31 @@
 #pragma once
 // The scanner's command descriptor blocks: every command the program sends to
-// the scanner is a 10-byte CDB built here. Vendor reads (E0h) and writes (E1h)
-// select their data with byte 2; the transfer length is a 24-bit big-endian
-// number in bytes 6 to 8. Header-only: the scanner emulator reads the same
-// layout.
+// the scanner is built here. The standard 6-byte commands carry their
+// allocation length in byte 4. Vendor reads (E0h) and writes (E1h) are 10
+// bytes; they select their data with byte 2, and the transfer length is a
+// 24-bit big-endian number in bytes 6 to 8.
+//
+// The scanner emulator does not include this header: it reads the commands
+// independently, from the scanner's side (sim/scanner_commands.h), so that a
+// command formed wrongly here meets a scanner that rejects it instead of one
+// that shares the mistake. What the emulator shares with the program are the
+// header-only contracts of the still-image layer: the escape codes and command
+// block layouts (device/sti_escape.h) and the device events and their GUIDs
+// (device/launch_events.h).
 
 #include <cstddef>
 #include <cstdint>
 
 namespace cdb {
 
+constexpr size_t kCdb6Bytes = 6;
 constexpr size_t kCdb10Bytes = 10;
 using Cdb10 = uint8_t[kCdb10Bytes];
 
 // Operation codes (byte 0).
+constexpr uint8_t kOpTestUnitReady = 0x00;
+constexpr uint8_t kOpRequestSense = 0x03;
+constexpr uint8_t kOpInquiry = 0x12;
 constexpr uint8_t kOpRead10 = 0x28;
 constexpr uint8_t kOpWriteRecovery = 0x24;
 constexpr uint8_t kOpVendorRead = 0xE0;
@@ -33,16 +45,20 @@ constexpr size_t kOpcodeAt = 0;
 constexpr size_t kDataCodeAt = 2;
 constexpr size_t kWriteMarkerAt = 3;  // E1h writes: always kWriteMarker
 constexpr uint8_t kWriteMarker = 0x01;
-constexpr size_t kPartAt = 5;  // E1h B5h: part number of the image upload
+constexpr size_t kAllocationLengthAt = 4;  // 6-byte commands: the most bytes to return
+constexpr size_t kPartAt = 5;              // E1h B5h: part number of the image upload
 constexpr size_t kLengthAt = 6;
 constexpr size_t kLengthBytes = 3;
 constexpr size_t kVendorReadLengthAt = 8;  // E0h: one byte of length
 
 constexpr uint32_t kMaxTransferLength = 0xFFFFFF;
+static_assert(kAllocationLengthAt == kCdb6Bytes - 2, "the allocation length precedes control");
 static_assert(kLengthAt + kLengthBytes < kCdb10Bytes, "the length ends before byte 9");
 static_assert(kVendorReadLengthAt < kCdb10Bytes && kPartAt < kLengthAt, "field order");
 
 // Data lengths.
+constexpr uint8_t kInquiryBytes = 96;  // standard INQUIRY data
+constexpr uint8_t kSenseBytes = 14;    // the sense data a request asks for: REQUEST SENSE's length
 constexpr uint8_t kVendorInformationLong = 28;
 constexpr uint8_t kVendorInformationShort = 24;
 constexpr uint32_t kDataType93Bytes = 32;
@@ -63,10 +79,41 @@ inline uint32_t GetLength24(const uint8_t* block) {
            block[kLengthAt + 2];
 }
 
-inline void Clear(Cdb10& block) {
+template <size_t N>
+void Clear(uint8_t (&block)[N]) {
     for (uint8_t& byte : block) {
         byte = 0;
     }
+}
+
+// The 6-byte commands are built into the whole CDB area that carries them (a
+// request block's 16 bytes, an escape block's 10); the bytes after the
+// command are zero.
+
+// 00 00 00 00 00 00
+template <size_t N>
+void BuildTestUnitReady(uint8_t (&block)[N]) {
+    static_assert(N >= kCdb6Bytes, "the area holds a 6-byte command");
+    Clear(block);
+    block[kOpcodeAt] = kOpTestUnitReady;
+}
+
+// 12 00 00 00 len 00
+template <size_t N>
+void BuildInquiry(uint8_t (&block)[N], uint8_t length) {
+    static_assert(N >= kCdb6Bytes, "the area holds a 6-byte command");
+    Clear(block);
+    block[kOpcodeAt] = kOpInquiry;
+    block[kAllocationLengthAt] = length;
+}
+
+// 03 00 00 00 len 00
+template <size_t N>
+void BuildRequestSense(uint8_t (&block)[N], uint8_t length) {
+    static_assert(N >= kCdb6Bytes, "the area holds a 6-byte command");
+    Clear(block);
+    block[kOpcodeAt] = kOpRequestSense;
+    block[kAllocationLengthAt] = length;
 }
 
 // E0 00 83 00 00 00 00 00 len 00
