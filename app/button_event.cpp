@@ -11,7 +11,7 @@
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "jobs/app_launch.h"
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "device/event_number.h"
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "device/transport.h"
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 #include "panel/scanner_link.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Which product ids are this tool's scanners, which are never listed and which
 // are asked for the short vendor page.
 
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 
 #include <gtest/gtest.h>
 

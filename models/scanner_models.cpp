@@ -1,4 +1,4 @@
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 
 #include <cstdio>
 #include <cstring>

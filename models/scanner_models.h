@@ -41,7 +41,7 @@ inline constexpr const char* kShortReplyProducts[] = {
     "Veloview4", "Veloview6", "VeloviewS", "VeloviewX",
 };
 
-namespace product_names_check {
+namespace scanner_models_check {
 constexpr size_t Length(const char* text) {
     size_t length = 0;
     while (text[length]) {
@@ -57,14 +57,14 @@ constexpr bool AllOfLength(const char* const* names, size_t first, size_t count,
     }
     return true;
 }
-}  // namespace product_names_check
+}  // namespace scanner_models_check
 
 static_assert(sizeof(kExcludedProducts) / sizeof(kExcludedProducts[0]) == 2 &&
-                  product_names_check::AllOfLength(kExcludedProducts, 0, 2, 8),
+                  scanner_models_check::AllOfLength(kExcludedProducts, 0, 2, 8),
               "two excluded product prefixes of 8 characters");
 static_assert(sizeof(kShortReplyProducts) / sizeof(kShortReplyProducts[0]) == 22 &&
-                  product_names_check::AllOfLength(kShortReplyProducts, 0, 17, 8) &&
-                  product_names_check::AllOfLength(kShortReplyProducts, 17, 5, 9),
+                  scanner_models_check::AllOfLength(kShortReplyProducts, 0, 17, 8) &&
+                  scanner_models_check::AllOfLength(kShortReplyProducts, 17, 5, 9),
               "17 short-reply prefixes of 8 characters, then 5 of 9");
 
 // Does the product id begin with prefix? Case-sensitive, over the prefix's
