@@ -1,6 +1,5 @@
 #include "app/button_event.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "app/messages.h"
@@ -74,10 +73,8 @@ bool QueryLaunchEvent() {
     app.m_eventNumber = static_cast<int>(TransportGetLaunchInfo(description));
     description[sizeof(description) - 1] = '\0';
     // The launching device's description names the scanner exactly.
-    for (const IdentityName* name = kIdentityNames; name->prefix[0]; ++name) {
-        if (strcmp(description, name->prefix) == 0) {
-            app.m_scannerCode = name->model;
-        }
+    if (const ScannerModel* model = ModelDescribedAs(description)) {
+        app.m_scannerCode = model->type;
     }
     return true;
 }

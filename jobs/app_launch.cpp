@@ -117,15 +117,6 @@ void ShowProgramFailed(const std::string& tag) {
 
 }  // namespace
 
-const char* ScannerModelName(int scannerCode) {
-    for (const IdentityName* name = kIdentityNames; name->prefix[0]; ++name) {
-        if (name->model == scannerCode) {
-            return name->prefix;
-        }
-    }
-    return nullptr;
-}
-
 bool AppendEventToken(int eventNumber, WORD buttonMode, std::string& parameters) {
     if (IsExecJobEvent(eventNumber)) {
         parameters += "GB" + std::to_string(eventNumber - 1000);

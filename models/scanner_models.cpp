@@ -1,36 +1,91 @@
 #include "models/scanner_models.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
-const IdentityName kIdentityNames[kIdentityNameCount + 1] = {
-    {"Brisko", 11, 0x0011},
-    {"Velonix", 21, 0x0021},
-    {"Veloview", 22, 0x0022},
-    {"", 0, 0},
-};
+namespace {
 
-const InquiryPattern kScannerInquiryPatterns[kIdentityNameCount] = {
-    {"Orlentex", "Brisko"},
-    {"Orlentex", "Velonix"},
-    {"Orlentex", "Veloview"},
-};
+using NamedModels = std::array<const ScannerModel*, kNamedModelCount>;
 
-const DescriptionPattern kScannerDescriptionPatterns[kIdentityNameCount] = {
-    {"Orlentex", "Brisko"},
-    {"Orlentex", "Velonix"},
-    {"Orlentex", "Veloview"},
-};
+constexpr NamedModels NamedInTableOrder() {
+    NamedModels named{};
+    size_t count = 0;
+    for (const ScannerModel& model : kScannerModels) {
+        if (model.named()) {
+            named[count++] = &model;
+        }
+    }
+    return named;
+}
+
+constexpr NamedModels NamedInTurnOrder() {
+    NamedModels named{};
+    for (const ScannerModel& model : kScannerModels) {
+        if (model.named()) {
+            named[model.identifyTurn - 1] = &model;
+        }
+    }
+    return named;
+}
+
+constexpr NamedModels kNamedModels = NamedInTableOrder();
+constexpr NamedModels kIdentificationOrder = NamedInTurnOrder();
+
+template <size_t N>
+constexpr void CopyText(char (&field)[N], const char* text) {
+    for (size_t i = 0; i + 1 < N && text[i]; ++i) {
+        field[i] = text[i];
+    }
+}
+
+constexpr std::array<InquiryPattern, kNamedModelCount> InquiryPatterns() {
+    std::array<InquiryPattern, kNamedModelCount> patterns{};
+    for (size_t i = 0; i < kNamedModelCount; ++i) {
+        CopyText(patterns[i].vendor, kScannerVendor);
+        CopyText(patterns[i].product, kNamedModels[i]->name);
+    }
+    return patterns;
+}
+
+constexpr std::array<DescriptionPattern, kNamedModelCount> DescriptionPatterns() {
+    std::array<DescriptionPattern, kNamedModelCount> patterns{};
+    for (size_t i = 0; i < kNamedModelCount; ++i) {
+        CopyText(patterns[i].vendorDescription, kScannerVendor);
+        CopyText(patterns[i].deviceDescription, kNamedModels[i]->name);
+    }
+    return patterns;
+}
+
+const ScannerModel* RowOf(ModelType model) {
+    return IsKnownModelType(model) ? &kScannerModels[model - kFirstModelType] : nullptr;
+}
+
+}  // namespace
+
+const std::array<InquiryPattern, kNamedModelCount> kScannerInquiryPatterns = InquiryPatterns();
+const std::array<DescriptionPattern, kNamedModelCount> kScannerDescriptionPatterns =
+    DescriptionPatterns();
+
+PanelClass PanelClassOf(ModelType model) {
+    const ScannerModel* row = RowOf(model);
+    return row ? row->panel : kPanelNone;
+}
+
+const char* ScannerModelName(ModelType model) {
+    const ScannerModel* row = RowOf(model);
+    return row && row->named() ? row->name : nullptr;
+}
 
 bool ProductBeginsWith(const char* productId, const char* prefix) {
     size_t length = strlen(prefix);
     return length <= kInquiryProductBytes && strncmp(productId, prefix, length) == 0;
 }
 
-const IdentityName* IdentityOf(const char* productId) {
-    for (const IdentityName* name = kIdentityNames; name->prefix[0]; ++name) {
-        if (ProductBeginsWith(productId, name->prefix)) {
-            return name;
+const ScannerModel* IdentityOf(const char* productId) {
+    for (const ScannerModel* model : kNamedModels) {
+        if (ProductBeginsWith(productId, model->name)) {
+            return model;
         }
     }
     return nullptr;
@@ -54,16 +109,34 @@ bool IsShortReplyProduct(const char* productId) {
     return false;
 }
 
+ModelType IdentifiedModelType(const char* productId) {
+    for (const ScannerModel* model : kIdentificationOrder) {
+        if (_strnicmp(productId, model->name, strlen(model->name)) == 0) {
+            return model->type;
+        }
+    }
+    return 0;
+}
+
+const ScannerModel* ModelDescribedAs(const char* deviceDescription) {
+    for (const ScannerModel* model : kNamedModels) {
+        if (strcmp(deviceDescription, model->name) == 0) {
+            return model;
+        }
+    }
+    return nullptr;
+}
+
 bool IsScannerUsbPath(const char* devicePath) {
     // "\\?\USB#Vid_" + 4 digits + "&Pid_" + 4 digits
     constexpr size_t kPrefixChars = 25;
     if (strnlen(devicePath, kPrefixChars) < kPrefixChars) {
         return false;
     }
-    for (const IdentityName* name = kIdentityNames; name->prefix[0]; ++name) {
+    for (const ScannerModel* model : kNamedModels) {
         char prefix[kPrefixChars + 1];
         snprintf(prefix, sizeof(prefix), "\\\\?\\USB#Vid_%04X&Pid_%04X", kScannerUsbVendorId,
-                 name->usbProductId);
+                 model->usbProductId);
         if (_strnicmp(devicePath, prefix, kPrefixChars) == 0) {
             return true;
         }
