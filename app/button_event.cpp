@@ -1,6 +1,5 @@
 #include "app/button_event.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "ui/window_messages.h"
@@ -11,7 +10,7 @@
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "jobs/app_launch.h"
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 
 namespace {
 
@@ -74,10 +73,8 @@ bool QueryLaunchEvent() {
     app.m_eventNumber = static_cast<int>(TransportGetLaunchInfo(description));
     description[sizeof(description) - 1] = '\0';
     // The launching device's description names the scanner exactly.
-    for (const IdentityName* name = kIdentityNames; name->prefix[0]; ++name) {
-        if (strcmp(description, name->prefix) == 0) {
-            app.m_scannerCode = name->model;
-        }
+    if (const ScannerModel* model = ModelDescribedAs(description)) {
+        app.m_scannerCode = model->type;
     }
     return true;
 }

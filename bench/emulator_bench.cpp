@@ -10,6 +10,7 @@
 
 #include "bench/bench_util.h"
 #include "device/transport.h"
+#include "models/model_types.h"
 #include "panel/identify_model.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
@@ -127,7 +128,7 @@ bool RunEmulatorBench() {
         kIdentifications,
         [] {
             ModelType model = 0;
-            return IdentifyModel(&model) && model == 11;
+            return IdentifyModel(&model) && model == kModelWidePanel;
         },
         &ok);
     TransportShutdown();

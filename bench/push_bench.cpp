@@ -81,7 +81,7 @@ size_t WireBytes(const upload::ImageFormat& format, ModelType model) {
     for (int i = 0; i < upload::kMaxParts; ++i) {
         bytes += format.partBytes[i];
     }
-    if (model == 11) {
+    if (model == kModelWidePanel) {
         bytes += cdb::kLcdExtraImagesBytes;
     }
     return bytes + upload::JobMap().size() + upload::ButtonModeFlag().size();
@@ -99,7 +99,7 @@ bool RunPushBench() {
     PrintSection(Format("3. PushAll: drawing and packing, CPU per push (medians of %d runs of %d)",
                         Runs(), kRepeats));
     bool ok = true;
-    for (ModelType model : {ModelType{11}, ModelType{13}, ModelType{20}}) {
+    for (ModelType model : {kModelWidePanel, kModelSmallPanel, kModelDogEarPanel}) {
         CurrentModelType() = model;
         LoadPanelMessages();
         std::vector<double> drawCpu, packCpu, drawWall, uploadWall;
@@ -134,7 +134,8 @@ bool RunPushBench() {
         double cpu = Median(drawCpu) + Median(packCpu);
         std::string wire = Format("wire, %zu bytes", bytes);
         PrintRow({Format("model type %d: drawing + packing CPU", model), cpu, "ms", wire, wireMs,
-                  model == 20 ? "< 1x" : "", model == 20 ? 0.999 : 0});
+                  model == kModelDogEarPanel ? "< 1x" : "",
+                  model == kModelDogEarPanel ? 0.999 : 0});
         PrintNote(
             Format("drawing %.2f ms CPU (%.2f ms wall), packing %.3f ms CPU; upload on the "
                    "emulator %.1f ms wall (the emulator's, kept apart)",

@@ -7,7 +7,7 @@
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "device/event_number.h"
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 
 namespace {
 
@@ -116,15 +116,6 @@ void ShowProgramFailed(const std::string& tag) {
 }
 
 }  // namespace
-
-const char* ScannerModelName(int scannerCode) {
-    for (const IdentityName* name = kIdentityNames; name->prefix[0]; ++name) {
-        if (name->model == scannerCode) {
-            return name->prefix;
-        }
-    }
-    return nullptr;
-}
 
 bool AppendEventToken(int eventNumber, WORD buttonMode, std::string& parameters) {
     if (IsExecJobEvent(eventNumber)) {

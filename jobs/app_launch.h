@@ -10,10 +10,6 @@
 #include "settings/job_table.h"
 #include "models/model_types.h"
 
-// "Brisko", "Velonix" or "Veloview" for the scanner codes 11, 21 and 22;
-// nullptr for any other code.
-const char* ScannerModelName(int scannerCode);
-
 // Appends the token that follows "/eid " for the event in this button mode.
 // Some pairs append nothing and still succeed; false for events that have no
 // token (the utility, set job without a job, numbers outside the tables).

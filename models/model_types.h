@@ -18,16 +18,10 @@ constexpr ModelType kFirstModelType = 1;
 constexpr ModelType kLastModelType = 37;
 
 // Models with something of their own beyond their panel class.
-constexpr ModelType kModelWidePanel = 11;       // 128 x 16 panel: system font, extra images
-constexpr ModelType kModelSmallPanel = 13;      // 104 x 13 panel
-constexpr ModelType kModelSmallPanelAlt = 14;   // 104 x 13 panel, as model 13
-constexpr ModelType kModelDogEarPanel = 20;     // 104 x 13 panel with the dog-ear messages
-constexpr ModelType kFirstTextPanelModel = 28;  // 28 to 32 get the job texts as a page
-constexpr ModelType kLastTextPanelModel = 32;
-
-constexpr bool IsTextPageModel(ModelType model) {
-    return model >= kFirstTextPanelModel && model <= kLastTextPanelModel;
-}
+constexpr ModelType kModelWidePanel = 11;      // 128 x 16 panel: system font, extra images
+constexpr ModelType kModelSmallPanel = 13;     // 104 x 13 panel
+constexpr ModelType kModelSmallPanelAlt = 14;  // 104 x 13 panel, as model 13
+constexpr ModelType kModelDogEarPanel = 20;    // 104 x 13 panel with the dog-ear messages
 
 // Panel geometry: the wide panel of class 1, the small one of classes 2 and 3.
 constexpr int kWidePanelWidth = 128;
@@ -44,7 +38,8 @@ constexpr bool IsKnownModelType(ModelType model) {
     return model >= kFirstModelType && model <= kLastModelType;
 }
 
-// Class of a model type; kPanelNone outside 1 to 37.
+// Class of a model type, as the table of scanner models gives it; kPanelNone
+// outside 1 to 37.
 PanelClass PanelClassOf(ModelType model);
 
 // Models that get the AppR4 key and whose settings changes reach the scanner.

@@ -3,15 +3,10 @@
 #include <cstring>
 
 #include "device/transport.h"
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 #include "panel/scanner_link.h"
 
 namespace {
-
-// The order in which the product id is tried: "Velonix" before "Veloview"
-// before "Brisko", each case-insensitively over the name's length.
-const IdentityName* const kModelOrder[] = {&kIdentityNames[1], &kIdentityNames[2],
-                                           &kIdentityNames[0]};
 
 void CopyField(char* out, const uint8_t* field, size_t width) {
     memcpy(out, field, width);
@@ -19,23 +14,14 @@ void CopyField(char* out, const uint8_t* field, size_t width) {
 }
 
 void InstallScannerPatterns() {
-    const InquiryPattern* inquiry[kIdentityNameCount];
-    const DescriptionPattern* description[kIdentityNameCount];
-    for (size_t i = 0; i < kIdentityNameCount; ++i) {
+    const InquiryPattern* inquiry[kNamedModelCount];
+    const DescriptionPattern* description[kNamedModelCount];
+    for (size_t i = 0; i < kNamedModelCount; ++i) {
         inquiry[i] = &kScannerInquiryPatterns[i];
         description[i] = &kScannerDescriptionPatterns[i];
     }
-    TransportSetInquiryPatterns(kIdentityNameCount, inquiry);
-    TransportSetDescriptionPatterns(kIdentityNameCount, description);
-}
-
-ModelType ModelOfProduct(const char* productId) {
-    for (const IdentityName* name : kModelOrder) {
-        if (_strnicmp(productId, name->prefix, strlen(name->prefix)) == 0) {
-            return name->model;
-        }
-    }
-    return 0;
+    TransportSetInquiryPatterns(kNamedModelCount, inquiry);
+    TransportSetDescriptionPatterns(kNamedModelCount, description);
 }
 
 }  // namespace
@@ -97,6 +83,6 @@ bool IdentifyModel(ModelType* model) {
         *model = 0;
         return false;
     }
-    *model = ModelOfProduct(productId);
+    *model = IdentifiedModelType(productId);
     return true;
 }

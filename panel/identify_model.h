@@ -36,6 +36,7 @@ bool ListScanners(ScannerList* list);
 // receives its 16-byte product id and a terminating zero.
 bool OpenFirstScanner(char (&productId)[kProductIdBytes]);
 
-// Sets *model to 11, 21 or 22 by the product id of the first scanner, or 0.
+// Sets *model to the model type identified by the first scanner's product id,
+// or 0.
 // True when a scanner was opened, whether or not its model is known.
 bool IdentifyModel(ModelType* model);

@@ -228,7 +228,7 @@ bool UploadPanelData(bool includeImages, uint32_t* status) {
 bool UploadTextPanelData(uint32_t* status) {
     ScannerHold hold;
     *status = hold.status();
-    if (!hold.held() || !IsTextPageModel(CurrentModelType())) {
+    if (!hold.held() || PanelClassOf(CurrentModelType()) != kPanelText) {
         return false;
     }
     ScannerCommand& command = TheScannerLink().command;

@@ -11,7 +11,7 @@
 #include "jobs/settings_push.h"
 #include "panel/identify_model.h"
 #include "models/model_types.h"
-#include "models/product_names.h"
+#include "models/scanner_models.h"
 #include "ui/settings_dialog.h"
 
 namespace {

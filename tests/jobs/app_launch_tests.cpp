@@ -88,15 +88,6 @@ TEST(EventTokenTest, EveryEventGivesItsTokenForTheButtonMode) {
     }
 }
 
-TEST(EventTokenTest, ScannerCodesNameTheThreeModels) {
-    EXPECT_STREQ("Brisko", ScannerModelName(11));
-    EXPECT_STREQ("Velonix", ScannerModelName(21));
-    EXPECT_STREQ("Veloview", ScannerModelName(22));
-    for (int code : {0, 1, 12, 13, 20, 23, 37, -11}) {
-        EXPECT_EQ(nullptr, ScannerModelName(code)) << "scanner code " << code;
-    }
-}
-
 // No job selected.
 constexpr int kNone = 0;
 

@@ -97,7 +97,7 @@ struct MessageRegion {
 // The 128-pixel panel has fewer notice, error and DFS lines than the 104-pixel
 // ones; its other message images are not drawn and keep what they held.
 bool IsDrawnForPanel(int image) {
-    bool small = Renderer().panelWidth == 104;
+    bool small = Renderer().panelWidth == kSmallPanelWidth;
     if (image >= kNoticeImages + (small ? 16 : 10) && image < kErrorImages) {
         return false;
     }
@@ -240,7 +240,7 @@ int DrawLines(const std::string& linesFile, const std::string& output) {
         }
         lines.push_back(line);
     }
-    const ModelType models[] = {20, 11};
+    const ModelType models[] = {kModelDogEarPanel, kModelWidePanel};
     Sheet sheet(2 * kMargin + kCaptionWidth + 2 * (kBoxWidth + 24),
                 140 + kRowHeight * static_cast<int>(lines.size()));
     if (!sheet.ok()) {

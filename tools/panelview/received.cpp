@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "models/model_types.h"
 #include "panel/panel_upload_format.h"
 #include "tools/panelview/sheet.h"
 
@@ -48,9 +49,11 @@ struct ReceivedFormat {
 
 const ReceivedFormat* FormatOfSize(size_t size) {
     static const ReceivedFormat kFormats[] = {
-        {&upload::kFormatA, "format A (model type 11), 128 x 16", 128, 16},
-        {&upload::kFormatB, "format B (model types 13, 14), 104 x 13", 104, 13},
-        {&upload::kFormatBDogEars, "format B with dog-ears (model type 20), 104 x 13", 104, 13},
+        {&upload::kFormatA, "format A (model type 11), 128 x 16", kWidePanelWidth, kWidePanelRows},
+        {&upload::kFormatB, "format B (model types 13, 14), 104 x 13", kSmallPanelWidth,
+         kSmallPanelRows},
+        {&upload::kFormatBDogEars, "format B with dog-ears (model type 20), 104 x 13",
+         kSmallPanelWidth, kSmallPanelRows},
     };
     for (const ReceivedFormat& candidate : kFormats) {
         if (upload::TotalPartBytes(*candidate.format) == size) {
