@@ -9,6 +9,7 @@
 #include <string>
 
 #include "panel/glyphs/glyph_table.h"
+#include "models/model_types.h"
 #include "panel/panel_image.h"
 
 // One line of the job list and the label drawn beside it.
@@ -35,8 +36,8 @@ struct PanelFont {
 };
 
 struct PanelRenderer {
-    int cellHeight = 16;   // rows per image: 16, or 13 on panel classes 2 and 3
-    int panelWidth = 128;  // pixels per row: 128, or 104 on panel classes 2 and 3
+    int cellHeight = kWidePanelRows;  // rows per image, or kSmallPanelRows on panel classes 2 and 3
+    int panelWidth = kWidePanelWidth;  // pixels per row, or kSmallPanelWidth on classes 2 and 3
     int imageSize = kPanelImageBytes;
     PanelFont font;
 };

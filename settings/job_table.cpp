@@ -84,8 +84,7 @@ bool LoadJobTable() {
     ResetJobTable();
     const char* file = Settings().jobFile;
     LoadApplicationPath(file);
-    ModelType model = CurrentModelType();
-    PanelClass panel = IsKnownModelType(model) ? PanelClassOf(model) : kPanelNone;
+    PanelClass panel = PanelClassOf(CurrentModelType());
     bool colon = UsesSmallPanel(panel);
     bool customMode = Settings().customJobsEnabled == 1;
     const ProfileSection groups(kGroupSection, file);
