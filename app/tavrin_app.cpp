@@ -236,8 +236,8 @@ void CTavrinApp::FindRunningInstance() {
 }
 
 bool CTavrinApp::ComputeStartupShortcutPath() {
-    IMalloc* allocator = nullptr;
-    if (FAILED(SHGetMalloc(&allocator))) {
+    ComRef<IMalloc> allocator;
+    if (FAILED(SHGetMalloc(allocator.out()))) {
         SetDetailCode("0005");
         return false;
     }
@@ -250,7 +250,6 @@ bool CTavrinApp::ComputeStartupShortcutPath() {
         m_startupShortcutPath = std::string(path) + "\\" + kStartupShortcutName;
     }
     allocator->Free(folder);
-    allocator->Release();
     return true;
 }
 

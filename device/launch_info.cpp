@@ -45,7 +45,7 @@ int SearchClassSubkeys(HKEY classKey, const char* deviceName, char* buffer) {
             return accepted;
         }
         RegKey device;
-        if (found != ERROR_SUCCESS || !device.Open(classKey, name, KEY_QUERY_VALUE)) {
+        if (found != ERROR_SUCCESS || !OpenRegKey(device, classKey, name, KEY_QUERY_VALUE)) {
             continue;
         }
         char deviceId[kLaunchInfoBytes];
@@ -66,12 +66,12 @@ int SearchClassSubkeys(HKEY classKey, const char* deviceName, char* buffer) {
 
 bool FindDriverDescription(const char* deviceName, char* buffer) {
     RegKey classKey;
-    if (!classKey.Open(HKEY_LOCAL_MACHINE, kStillImageClassKey, KEY_ENUMERATE_SUB_KEYS)) {
+    if (!OpenRegKey(classKey, HKEY_LOCAL_MACHINE, kStillImageClassKey, KEY_ENUMERATE_SUB_KEYS)) {
         WriteError(buffer);
         return false;
     }
     int accepted = SearchClassSubkeys(classKey.get(), deviceName, buffer);
-    classKey.Close();
+    classKey.reset();
     if (accepted > 0) {
         return true;
     }
@@ -80,7 +80,7 @@ bool FindDriverDescription(const char* deviceName, char* buffer) {
     int length = snprintf(path, sizeof(path), "%s\\%s", kClassRoot, deviceName);
     RegKey device;
     if (length < 0 || length >= static_cast<int>(sizeof(path)) ||
-        !device.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) ||
+        !OpenRegKey(device, HKEY_LOCAL_MACHINE, path, KEY_READ) ||
         !ReadRegString(device.get(), "DriverDesc", buffer, kLaunchInfoBytes)) {
         WriteError(buffer);
         return false;

@@ -34,19 +34,19 @@ bool LookUpLaunchList(const wchar_t* deviceName, EventNumber number, wchar_t* li
     char deviceKeyName[kDeviceKeyBytes];
     RegKey root;
     RegKey device;
-    if (!root.Open(HKEY_LOCAL_MACHINE, ClassRootOfSystem(), KEY_READ) ||
+    if (!OpenRegKey(root, HKEY_LOCAL_MACHINE, ClassRootOfSystem(), KEY_READ) ||
         WideCharToMultiByte(CP_ACP, 0, deviceName, -1, deviceKeyName, sizeof(deviceKeyName),
                             nullptr, nullptr) == 0 ||
-        !device.Open(root.get(), deviceKeyName, KEY_READ)) {
+        !OpenRegKey(device, root.get(), deviceKeyName, KEY_READ)) {
         return false;
     }
     RegKey data;
-    if (!data.Open(device.get(), "DeviceData", KEY_READ)) {
+    if (!OpenRegKey(data, device.get(), "DeviceData", KEY_READ)) {
         return false;
     }
     uint32_t disabled = 0;
     ReadRegNumber(data.get(), "DisableNotifications", &disabled);
-    data.Close();
+    data.reset();
     if (disabled != 0) {
         return true;
     }
@@ -54,7 +54,7 @@ bool LookUpLaunchList(const wchar_t* deviceName, EventNumber number, wchar_t* li
     snprintf(eventKey, sizeof(eventKey), "%s\\%s", kEventsKey, eventKeyName);
     RegKey event;
     char applications[kMaxRegStringBytes];
-    if (!event.Open(device.get(), eventKey, KEY_READ) ||
+    if (!OpenRegKey(event, device.get(), eventKey, KEY_READ) ||
         !ReadRegString(event.get(), "LaunchApplications", applications, sizeof(applications))) {
         return false;
     }

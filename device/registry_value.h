@@ -1,11 +1,13 @@
 #pragma once
-// Reading the still-image entries of the registry: a key owner, and string
-// values that are always terminated by us before anyone compares, copies or
+// Reading the still-image entries of the registry: opening keys into their
+// owner, and string values that are always terminated by us before anyone compares, copies or
 // converts them, whatever was stored.
 
 #include <windows.h>
 
 #include <cstdint>
+
+#include "frame/owners.h"
 
 // The still-image device class below the class root, where each device has
 // its subkey (DeviceID, DriverDesc, SubClass, CreateFileName, DeviceData,
@@ -17,33 +19,16 @@ constexpr char kStillImageClassKey[] =
 // The longest string value the program reads.
 constexpr DWORD kMaxRegStringBytes = 1024;
 
-// Closes a registry key at scope exit.
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() { Close(); }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-
-    bool Open(HKEY parent, const char* path, REGSAM access) {
-        Close();
-        if (RegOpenKeyExA(parent, path, 0, access, &m_key) != ERROR_SUCCESS) {
-            m_key = nullptr;
-            return false;
-        }
-        return true;
+// Opens path below parent into key; on failure key is left empty.
+inline bool OpenRegKey(RegKey& key, HKEY parent, const char* path, REGSAM access) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(parent, path, 0, access, &opened) != ERROR_SUCCESS) {
+        key.reset();
+        return false;
     }
-    void Close() {
-        if (m_key) {
-            RegCloseKey(m_key);
-            m_key = nullptr;
-        }
-    }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+    key.reset(opened);
+    return true;
+}
 
 // Reads a value of at most `capacity` bytes (kMaxRegStringBytes at most) into
 // out as a terminated string. A value stored without its terminator gets one;

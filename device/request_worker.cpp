@@ -25,20 +25,19 @@ void RequestWorker::WaitUntilReady() const {
 
 bool RequestWorker::Start() {
     m_state = kIdle;
-    m_wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_wake.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!m_wake) {
         *m_lastError = GetLastError();
         return false;
     }
-    m_thread = CreateThread(nullptr, m_stackBytes, ThreadMain, this,
-                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    m_thread.reset(CreateThread(nullptr, m_stackBytes, ThreadMain, this,
+                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!m_thread) {
         *m_lastError = GetLastError();
-        CloseHandle(m_wake);
-        m_wake = nullptr;
+        m_wake.reset();
         return false;
     }
-    if (!SetThreadPriority(m_thread, THREAD_PRIORITY_ABOVE_NORMAL)) {
+    if (!SetThreadPriority(m_thread.get(), THREAD_PRIORITY_ABOVE_NORMAL)) {
         *m_lastError = GetLastError();
     }
     return true;
@@ -65,7 +64,7 @@ bool RequestWorker::Post(RequestCode code, uint32_t* result,
     }
     WaitUntilReady();
     m_state = kPosted;
-    SetEvent(m_wake);
+    SetEvent(m_wake.get());
     if (code != kRequestExecute) {
         WaitUntilReady();
     }
@@ -73,14 +72,8 @@ bool RequestWorker::Post(RequestCode code, uint32_t* result,
 }
 
 void RequestWorker::Discard() {
-    if (m_thread) {
-        CloseHandle(m_thread);
-        m_thread = nullptr;
-    }
-    if (m_wake) {
-        CloseHandle(m_wake);
-        m_wake = nullptr;
-    }
+    m_thread.reset();
+    m_wake.reset();
 }
 
 DWORD WINAPI RequestWorker::ThreadMain(void* self) {
@@ -90,8 +83,8 @@ DWORD WINAPI RequestWorker::ThreadMain(void* self) {
 
 void RequestWorker::Run() {
     for (;;) {
-        WaitForSingleObject(m_wake, INFINITE);
-        ResetEvent(m_wake);
+        WaitForSingleObject(m_wake.get(), INFINITE);
+        ResetEvent(m_wake.get());
         while (m_state == kIdle) {
             OutputDebugStringA("Warning !!! Invalid Call!\n");
             Sleep(kPollMs);

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "frame/owners.h"
+
 enum RequestCode : uint8_t {
     kRequestStartStillImage = 0,
     kRequestStop = 1,  // the worker ends after it
@@ -49,7 +51,7 @@ public:
     // the next request creates a new one.
     void Discard();
 
-    bool HasThread() const { return m_thread != nullptr; }
+    bool HasThread() const { return static_cast<bool>(m_thread); }
 
 private:
     static DWORD WINAPI ThreadMain(void* self);
@@ -61,10 +63,10 @@ private:
     DWORD* m_lastError;
     SIZE_T m_stackBytes;
     std::atomic<uint32_t> m_state{kIdle};
-    HANDLE m_wake = nullptr;
+    HandleOwner m_wake;
     RequestCode m_code = kRequestStartStillImage;
     uint32_t* m_result = nullptr;
     // The arguments are copied: the execute request's poster does not wait.
     uintptr_t m_args[kRequestArgs] = {};
-    HANDLE m_thread = nullptr;
+    HandleOwner m_thread;  // closed before m_wake
 };

@@ -52,6 +52,9 @@ struct MemoryDc {
 struct GdiObject {
     static void Release(HGDIOBJ object) { DeleteObject(object); }
 };
+struct RegistryKey {
+    static void Release(HKEY key) { RegCloseKey(key); }
+};
 template <typename T>
 struct ComInterface {
     static void Release(T* p) { p->Release(); }
@@ -64,6 +67,7 @@ using HeapOwner = Owner<void*, owner_traits::HeapMemory>;
 using ModuleOwner = Owner<HMODULE, owner_traits::Module>;
 using DcOwner = Owner<HDC, owner_traits::MemoryDc>;
 using GdiObjectOwner = Owner<HGDIOBJ, owner_traits::GdiObject>;
+using RegKey = Owner<HKEY, owner_traits::RegistryKey>;
 template <typename T>
 using ComRef = Owner<T*, owner_traits::ComInterface<T>>;
 

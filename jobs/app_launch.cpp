@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "frame/owners.h"
 #include "frame/step_trace.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
@@ -204,8 +205,8 @@ int StartProgram(const std::string& path, const std::string& parameters) {
         DWORD error = GetLastError();
         return error <= kShellLastError ? static_cast<int>(error) : kShellBadFormat;
     }
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
+    HandleOwner thread(started.hThread);
+    HandleOwner process(started.hProcess);
     return kShellStarted;
 }
 

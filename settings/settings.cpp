@@ -197,17 +197,18 @@ int IsCustomJobSwitchChanged() {
 }
 
 bool GetInstallDir(const char* keyPath, char (&out)[kPathBytes]) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &opened) != ERROR_SUCCESS) {
         SetDetailCode("0001");
         return false;
     }
+    RegKey key(opened);
     char value[kPathBytes + 1] = "";
     DWORD size = kPathBytes;
     DWORD type = 0;
-    LONG result =
-        RegQueryValueExA(key, "InstallDir", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
+    LONG result = RegQueryValueExA(key.get(), "InstallDir", nullptr, &type,
+                                   reinterpret_cast<BYTE*>(value), &size);
+    key.reset();
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
         SetDetailCode("0001");
         return false;
