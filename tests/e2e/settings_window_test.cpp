@@ -122,6 +122,23 @@ TEST_F(SettingsWindowTest, ReloadMessageSelectsTheModeInMemory) {
     EXPECT_EQ(IsDlgButtonChecked(window_, 1000), BST_UNCHECKED);
 }
 
+// A push notices a switched custom job mode, rereads the settings and has
+// the window show them; without a switch the window is left as it is.
+TEST_F(SettingsWindowTest, ACustomJobSwitchSeenByAPushReloadsTheWindow) {
+    Start();
+    ASSERT_EQ(IsDlgButtonChecked(window_, 1000), BST_CHECKED);
+    ASSERT_TRUE(WriteIni(ConfigFile(), "AppData", "Setting", "2"));
+    SendMessageA(window_, kMsgPushJobs, 0, 0);
+    SettleModalDialog(window_);
+    EXPECT_EQ(IsDlgButtonChecked(window_, 1000), BST_CHECKED) << "the switch did not change";
+
+    ASSERT_TRUE(WriteIni(SettingsFolder() + "\\ScanButtonCstm.ini", "Common", "Enable", "1"));
+    SendMessageA(window_, kMsgPushJobs, 0, 0);
+    SettleModalDialog(window_);
+    EXPECT_EQ(IsDlgButtonChecked(window_, 1001), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window_, 1000), BST_UNCHECKED);
+}
+
 TEST_F(SettingsWindowTest, RightClickWhileVisibleBringsWindowForwardWithMenu) {
     Start();
     HWND menu = OpenTrayMenu();
