@@ -61,6 +61,16 @@ const ScannerModel* RowOf(ModelType model) {
     return IsKnownModelType(model) ? &kScannerModels[model - kFirstModelType] : nullptr;
 }
 
+template <size_t N>
+bool BeginsWithAny(const char* productId, const char* const (&prefixes)[N]) {
+    for (const char* prefix : prefixes) {
+        if (ProductBeginsWith(productId, prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::array<InquiryPattern, kNamedModelCount> kScannerInquiryPatterns = InquiryPatterns();
@@ -92,21 +102,11 @@ const ScannerModel* IdentityOf(const char* productId) {
 }
 
 bool IsExcludedProduct(const char* productId) {
-    for (const char* prefix : kExcludedProducts) {
-        if (ProductBeginsWith(productId, prefix)) {
-            return true;
-        }
-    }
-    return false;
+    return BeginsWithAny(productId, kExcludedProducts);
 }
 
 bool IsShortReplyProduct(const char* productId) {
-    for (const char* prefix : kShortReplyProducts) {
-        if (ProductBeginsWith(productId, prefix)) {
-            return true;
-        }
-    }
-    return false;
+    return BeginsWithAny(productId, kShortReplyProducts);
 }
 
 ModelType IdentifiedModelType(const char* productId) {

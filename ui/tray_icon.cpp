@@ -3,14 +3,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstddef>
 #include <string>
 
 #include "ui/window_messages.h"
 #include "settings/settings.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
-#include "models/model_types.h"
 #include "res/resource.h"
 #include "ui/settings_dialog.h"
 #include "ui/tray_menu.h"
