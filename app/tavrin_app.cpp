@@ -42,24 +42,32 @@ private:
     bool m_ok;
 };
 
-struct TitleSearch {
-    const std::string* mainTitle;
-    HWND found;
-};
+// A walk can meet windows moving in the Z order; it stops after more windows
+// than a session can hold rather than circle for ever.
+constexpr int kMostTopLevelWindows = 0x10000;
 
-BOOL CALLBACK MatchTitle(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<TitleSearch*>(lParam);
+// An instance's settings window, and never one of its message boxes.
+bool IsSettingsWindowOf(HWND window, const std::string& mainTitle) {
     char title[2048];
     if (GetWindowTextA(window, title, sizeof(title)) <= 0) {
-        return TRUE;
+        return false;
     }
     title[sizeof(title) - 1] = '\0';
-    // Only an instance's settings window: never one of its message boxes.
-    if (TitleBeginsWith(title, *search->mainTitle) && GetPropA(window, kSettingsWindowProperty)) {
-        search->found = window;
-        return FALSE;
+    return TitleBeginsWith(title, mainTitle) && GetPropA(window, kSettingsWindowProperty);
+}
+
+// The top-level windows from the top of the Z order down, walked sibling by
+// sibling. EnumWindows would do the same but first asks for the desktop
+// window, which makes an event process load the display driver.
+HWND FindSettingsWindow(const std::string& mainTitle) {
+    HWND window = FindWindowExA(nullptr, nullptr, nullptr, nullptr);
+    for (int seen = 0; window && seen < kMostTopLevelWindows; ++seen) {
+        if (IsSettingsWindowOf(window, mainTitle)) {
+            return window;
+        }
+        window = GetWindow(window, GW_HWNDNEXT);
     }
-    return TRUE;
+    return nullptr;
 }
 
 // "Global\" + the executable's base name.
@@ -226,10 +234,8 @@ void CTavrinApp::FindRunningInstance() {
         if (walk > 0) {
             Sleep(kInstanceWalkPauseMs);
         }
-        TitleSearch search = {&mainTitle, nullptr};
-        EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            m_otherInstance = search.found;
+        m_otherInstance = FindSettingsWindow(mainTitle);
+        if (m_otherInstance) {
             return;
         }
     }

@@ -60,8 +60,8 @@ bool SamePath(const std::string& a, const std::string& b) {
 // stands in for one of the program's message boxes instead.
 class FakeResident {
 public:
-    explicit FakeResident(LRESULT reply, bool settingsWindow = true)
-        : m_reply(reply), m_settingsWindow(settingsWindow) {
+    explicit FakeResident(LRESULT reply, bool settingsWindow = true, const char* title = kTitle)
+        : m_reply(reply), m_settingsWindow(settingsWindow), m_title(title) {
         m_mutex = CreateMutexA(nullptr, FALSE, "Global\\Tavrin");
         m_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
@@ -93,8 +93,8 @@ private:
         windowClass.lpszClassName = "TavrinFakeResident";
         RegisterClassA(&windowClass);
         resident->m_window =
-            CreateWindowExA(0, windowClass.lpszClassName, kTitle, WS_POPUP, 0, 0, 10, 10, nullptr,
-                            nullptr, windowClass.hInstance, nullptr);
+            CreateWindowExA(0, windowClass.lpszClassName, resident->m_title, WS_POPUP, 0, 0, 10, 10,
+                            nullptr, nullptr, windowClass.hInstance, nullptr);
         SetWindowLongPtrA(resident->m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(resident));
         if (resident->m_settingsWindow) {
             SetPropA(resident->m_window, kSettingsWindowProperty, reinterpret_cast<HANDLE>(1));
@@ -122,6 +122,7 @@ private:
 
     LRESULT m_reply;
     bool m_settingsWindow;
+    const char* m_title;
     HANDLE m_mutex = nullptr;
     HANDLE m_ready = nullptr;
     HANDLE m_thread = nullptr;
@@ -534,6 +535,24 @@ TEST_F(ButtonEventTest, AMessageBoxWithTheMainTitleIsNeverTakenForTheRunningInst
     RunEvent("Button1");
     EXPECT_EQ(0, box.handOvers()) << "the press was handed to a message box";
     EXPECT_EQ("/eid B1 /sid Brisko", OnlyStart(m_eventLog).arguments);
+}
+
+TEST_F(ButtonEventTest, ThePressGoesToTheTopmostSettingsWindowBelowOtherWindows) {
+    // Each new window lies above the ones before it.
+    FakeResident lower(kButtonEventTaken, true, "TAVRIN PANEL");
+    ASSERT_TRUE(lower.ok());
+    {
+        FakeResident upper(kButtonEventTaken, true, "Tavrin Panel, second window");
+        FakeResident box(kButtonEventTaken, false);
+        ASSERT_TRUE(upper.ok() && box.ok());
+        RunEvent("Button1");
+        EXPECT_EQ(1, upper.handOvers());
+        EXPECT_EQ(0, lower.handOvers());
+        EXPECT_EQ(0, box.handOvers());
+    }
+    RunEvent("Button1");
+    EXPECT_EQ(1, lower.handOvers()) << "the title in capitals is the main title all the same";
+    ExpectNothingStarted();
 }
 
 TEST_F(ButtonEventTest, AHungResidentDoesNotHoldThePressUp) {
