@@ -44,8 +44,8 @@ std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
-std::string RelayCommand() {
-    return Quoted(BinFolder() + "\\relay.exe") + " " + Quoted(TheFiles().capture);
+std::string RelayCommand(const char* relay = "relay.exe") {
+    return Quoted(BinFolder() + "\\" + relay) + " " + Quoted(TheFiles().capture);
 }
 
 bool Fail(const std::string& what) {
@@ -310,9 +310,16 @@ bool RunPressBench() {
         return Measure([&] { return StartProcess(Quoted(e2e::InstalledExe()) + " " + arguments); },
                        sample);
     };
+    auto directUser32 = [&arguments](Sample* sample) {
+        return Measure(
+            [&] { return StartProcess(RelayCommand("relay_user32.exe") + " " + arguments); },
+            sample);
+    };
+    Series user32Starts;
     std::string error;
     ok = ok && (sim::control::SetDeviceValue(kDevice, "Plugged", "0", &error) || Fail(error)) &&
          RunSeries(directOurs, directReference, &unplugged) &&
+         RunSeries(directUser32, directReference, &user32Starts) &&
          (sim::control::SetDeviceValue(kDevice, "Plugged", "1", &error) || Fail(error));
 
     // The resident's monitor would intercept a press: the event process is
@@ -346,6 +353,10 @@ bool RunPressBench() {
                      MedianOf(unplugged.ours, &Sample::emulatorCalls)),
               MedianOf(unplugged.ours, &Sample::emulatorMs), "ms", bare + " (direct)",
               Median(unplugged.reference), "", 0});
+    PrintRow({"  for comparison: relay loading user32 + bare start", MedianTotal(user32Starts.ours),
+              "ms", bare + " (direct)", Median(user32Starts.reference), "", 0});
+    PrintRow({"  event process alone, unplugged, against that", MedianTotal(unplugged.ours), "ms",
+              "relay with user32 (direct)", MedianTotal(user32Starts.ours), "", 0});
     double handOverRef = Median(handedOver.reference);
     PrintRow({"hand-over to a resident instance (message 1428)", MedianTotal(handedOver.ours), "ms",
               bare + " (direct)", handOverRef, "<= 1.3x", 1.3});

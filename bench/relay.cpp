@@ -1,7 +1,8 @@
 // relay: the reference for a button press. A minimal Win32 program built like
 // Tavrin.exe that starts the program named by its first argument with the
 // rest of its command line and exits, so that a press through it costs two
-// bare process starts and nothing else.
+// bare process starts and nothing else. Built as relay_user32, it also loads
+// user32 as every window program does, to show what that alone costs.
 
 #include <windows.h>
 
@@ -27,6 +28,11 @@ const char* AfterFirstWord(const char* p) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+#ifdef RELAY_LOADS_USER32
+    if (!IsCharAlphaA('A')) {
+        return 1;
+    }
+#endif
     // The relay's arguments: "PROGRAM" ARGUMENTS...; the started command
     // line is those arguments as they are.
     std::string commandLine = AfterFirstWord(GetCommandLineA());
