@@ -22,6 +22,16 @@ std::string SenseText(const Sense& sense) {
     return text;
 }
 
+std::string HexText(uint64_t value) {
+    char text[24];
+    snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+uint64_t HexNumber(const std::string& text) {
+    return strtoull(text.c_str(), nullptr, 16);
+}
+
 Sense ParseSense(const std::string& text) {
     Sense sense;
     Bytes bytes;
@@ -57,6 +67,32 @@ ObjectId ObjectId::Parse(const std::string& text) {
         id.object = ToNumber(text.substr(dot + 1));
     }
     return id;
+}
+
+std::string Subscriber::Text() const {
+    if (event) {
+        return id.Text() + " event " + HexText(event);
+    }
+    if (window) {
+        return id.Text() + " window " + HexText(window) + " " + HexText(message);
+    }
+    return id.Text();
+}
+
+Subscriber Subscriber::Parse(const std::string& text) {
+    std::vector<std::string> parts = SplitList(text, ' ');
+    Subscriber subscriber;
+    if (parts.empty()) {
+        return subscriber;
+    }
+    subscriber.id = ObjectId::Parse(parts[0]);
+    if (parts.size() == 3 && parts[1] == "event") {
+        subscriber.event = HexNumber(parts[2]);
+    } else if (parts.size() == 4 && parts[1] == "window") {
+        subscriber.window = HexNumber(parts[2]);
+        subscriber.message = static_cast<uint32_t>(HexNumber(parts[3]));
+    }
+    return subscriber;
 }
 
 DeviceState& SimState::Device(const std::string& id) {
@@ -108,7 +144,7 @@ SimState SimState::FromIni(const IniDocument& document) {
                 device.notifications = ToNumber(value);
             } else if (key == "Subscribers") {
                 for (const std::string& item : SplitList(value, ',')) {
-                    device.subscribers.push_back(ObjectId::Parse(item));
+                    device.subscribers.push_back(Subscriber::Parse(item));
                 }
             }
         }
@@ -160,8 +196,8 @@ IniDocument SimState::ToIni() const {
         }
         if (!device.subscribers.empty()) {
             std::string list;
-            for (const ObjectId& id : device.subscribers) {
-                list += (list.empty() ? "" : ",") + id.Text();
+            for (const Subscriber& subscriber : device.subscribers) {
+                list += (list.empty() ? "" : ",") + subscriber.Text();
             }
             document.Set(section, "Subscribers", list);
         }

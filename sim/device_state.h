@@ -2,7 +2,8 @@
 // What the scanners keep while the emulator runs, shared by every process:
 // the device lock's holder, pending sense data, the position in an image
 // upload, fault rule counters, the last device notification and the
-// subscribers waiting for one. Stored in "state.ini" in the emulator's folder.
+// subscribers waiting for one, with where to deliver it to them. Stored in
+// "state.ini" in the emulator's folder.
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,22 @@ struct ObjectId {
     static ObjectId Parse(const std::string& text);
 };
 
+// A device object subscribed to notifications and what it gave to be told
+// with: its event handle, or its window and message. The handle values
+// belong to the subscriber's process (id.process), sign-extended to 64 bits
+// as the system extends a 32-bit process's handles.
+struct Subscriber {
+    ObjectId id;
+    uint64_t event = 0;  // 0: by window
+    uint64_t window = 0;
+    uint32_t message = 0;
+    // "PROCESS.OBJECT event HANDLE" or "PROCESS.OBJECT window HWND MESSAGE",
+    // numbers in hexadecimal; a bare id reads as a subscriber with nothing
+    // to deliver to.
+    std::string Text() const;
+    static Subscriber Parse(const std::string& text);
+};
+
 struct FaultCounter {
     std::string rule;  // the rule's text: a changed rule counts from zero again
     uint32_t hits = 0;
@@ -50,7 +67,7 @@ struct DeviceState {
     std::string notificationGuid;  // empty: no notification yet
     Bytes notificationData;        // 64 bytes
     uint32_t notifications = 0;
-    std::vector<ObjectId> subscribers;
+    std::vector<Subscriber> subscribers;
 };
 
 struct SimState {

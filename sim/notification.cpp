@@ -1,17 +1,44 @@
 #include "sim/notification.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "sim/event_names.h"
 
 namespace sim {
 
-std::string SubscriberEventName(const std::string& simFolder, const ObjectId& subscriber) {
-    return SharedObjectName(simFolder, ("Notify." + subscriber.Text()).c_str());
+namespace {
+
+// Handle values are kept sign-extended, as the system extends a 32-bit
+// process's handles, so either bitness reads them back.
+uint64_t HandleValue(const void* handle) {
+    return static_cast<uint64_t>(static_cast<int64_t>(reinterpret_cast<intptr_t>(handle)));
 }
 
+HANDLE HandleOf(uint64_t value) {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value));
+}
+
+// Sets the subscriber's own event: a duplicate with only the right to set it,
+// made from the subscriber's process, as the service holds one.
+void SetSubscriberEvent(const Subscriber& subscriber) {
+    HandleOwner process(OpenProcess(PROCESS_DUP_HANDLE, FALSE, subscriber.id.process));
+    if (!process.get()) {
+        return;
+    }
+    HANDLE duplicate = nullptr;
+    if (!DuplicateHandle(process.get(), HandleOf(subscriber.event), GetCurrentProcess(), &duplicate,
+                         EVENT_MODIFY_STATE, FALSE, 0)) {
+        return;
+    }
+    HandleOwner event(duplicate);
+    SetEvent(event.get());
+}
+
+}  // namespace
+
 void PostNotification(Session& session, const DeviceConfig& device, const std::string& guidText,
-                      const Bytes& data, std::vector<ObjectId>* wake) {
+                      const Bytes& data, std::vector<Subscriber>* wake) {
     DeviceState& state = session.StateOf(device.id);
     state.notificationGuid = guidText;
     state.notificationData = data;
@@ -27,12 +54,12 @@ void PostNotification(Session& session, const DeviceConfig& device, const std::s
     wake->insert(wake->end(), state.subscribers.begin(), state.subscribers.end());
 }
 
-void WakeSubscribers(const std::string& simFolder, const std::vector<ObjectId>& subscribers) {
-    for (const ObjectId& subscriber : subscribers) {
-        HandleOwner event(OpenEventA(EVENT_MODIFY_STATE, FALSE,
-                                     SubscriberEventName(simFolder, subscriber).c_str()));
-        if (event.get()) {
-            SetEvent(event.get());
+void WakeSubscribers(const std::vector<Subscriber>& subscribers) {
+    for (const Subscriber& subscriber : subscribers) {
+        if (subscriber.event) {
+            SetSubscriberEvent(subscriber);
+        } else if (subscriber.window) {
+            PostMessageA(static_cast<HWND>(HandleOf(subscriber.window)), subscriber.message, 0, 0);
         }
     }
 }
@@ -90,60 +117,38 @@ HRESULT Subscription::Start(const DeviceLink& link, const STISUBSCRIBE& request)
     if (!device || !device->plugged || state.plugGeneration != link.plugGeneration) {
         return kHrDeviceGone;
     }
-    wake_.Reset(CreateEventA(nullptr, FALSE, FALSE,
-                             SubscriberEventName(session.folder(), link.self).c_str()));
-    stop_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!wake_.get() || !stop_.get()) {
-        return HRESULT_FROM_WIN32(GetLastError());
+    Subscriber subscriber;
+    subscriber.id = link.self;
+    if (byEvent) {
+        subscriber.event = HandleValue(request.hEvent);
+    } else {
+        subscriber.window = HandleValue(request.hWndNotify);
+        subscriber.message = request.uiNotificationMessage;
     }
-    flags_ = request.dwFlags;
-    notifyEvent_ = request.hEvent;
-    notifyWindow_ = request.hWndNotify;
-    notifyMessage_ = request.uiNotificationMessage;
-    thread_.Reset(CreateThread(nullptr, 0, Watch, this, 0, nullptr));
-    if (!thread_.get()) {
-        return HRESULT_FROM_WIN32(GetLastError());
-    }
-    state.subscribers.push_back(link.self);
+    state.subscribers.push_back(subscriber);
+    active_ = true;
     session.Record(
         CaptureEntry("subscribe", link.deviceId).Add("by", byEvent ? "event" : "window"));
     return S_OK;
 }
 
-HRESULT Subscription::Stop(const DeviceLink* link) {
-    if (!active()) {
-        return link ? STIERR_NOT_INITIALIZED : S_OK;
+HRESULT Subscription::Stop(const DeviceLink& link) {
+    if (!active_) {
+        return STIERR_NOT_INITIALIZED;
     }
-    SetEvent(stop_.get());
-    WaitForSingleObject(thread_.get(), INFINITE);
-    thread_.Reset();
-    wake_.Reset();
-    stop_.Reset();
-    if (!link) {
-        return S_OK;
-    }
+    active_ = false;
     Session session;
     if (!session.ok()) {
         return E_FAIL;
     }
-    std::vector<ObjectId>& subscribers = session.StateOf(link->deviceId).subscribers;
-    subscribers.erase(std::remove(subscribers.begin(), subscribers.end(), link->self),
+    std::vector<Subscriber>& subscribers = session.StateOf(link.deviceId).subscribers;
+    subscribers.erase(std::remove_if(subscribers.begin(), subscribers.end(),
+                                     [&link](const Subscriber& subscriber) {
+                                         return subscriber.id == link.self;
+                                     }),
                       subscribers.end());
-    session.Record(CaptureEntry("unsubscribe", link->deviceId));
+    session.Record(CaptureEntry("unsubscribe", link.deviceId));
     return S_OK;
-}
-
-DWORD WINAPI Subscription::Watch(void* parameter) {
-    Subscription* self = static_cast<Subscription*>(parameter);
-    HANDLE waits[] = {self->stop_.get(), self->wake_.get()};
-    while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        if (self->flags_ & STI_SUBSCRIBE_FLAG_EVENT) {
-            SetEvent(self->notifyEvent_);
-        } else {
-            PostMessageA(self->notifyWindow_, self->notifyMessage_, 0, 0);
-        }
-    }
-    return 0;
 }
 
 }  // namespace sim

@@ -1,9 +1,10 @@
 #pragma once
 // Device notifications (a button press, paper placed): the scanner keeps the
 // last one for GetLastNotificationData, and each device object subscribed
-// with IStiDevice::Subscribe is woken through its own named event, which a
-// watcher thread in the subscriber's process passes on to the event handle
-// or window the subscriber gave.
+// with IStiDevice::Subscribe is told the way the service tells it from its
+// own process: the notifier sets the subscriber's event through a duplicate
+// of its handle, or posts the subscriber's message to its window. The
+// subscriber's process runs nothing of the emulator's while it waits.
 
 #include <windows.h>
 
@@ -19,41 +20,26 @@ namespace sim {
 
 constexpr size_t kNotificationDataBytes = 64;
 
-std::string SubscriberEventName(const std::string& simFolder, const ObjectId& subscriber);
-
 // Stores the notification on the scanner and captures it; the subscribers to
-// wake are added to `wake`.
+// tell are added to `wake`.
 void PostNotification(Session& session, const DeviceConfig& device, const std::string& guidText,
-                      const Bytes& data, std::vector<ObjectId>* wake);
-// Signals the subscribers' events (after the session that posted ended).
-void WakeSubscribers(const std::string& simFolder, const std::vector<ObjectId>& subscribers);
+                      const Bytes& data, std::vector<Subscriber>* wake);
+// Tells the subscribers (after the session that posted ended); one whose
+// process or window is gone is passed over.
+void WakeSubscribers(const std::vector<Subscriber>& subscribers);
 
 HRESULT ReadLastNotification(const DeviceLink& link, STINOTIFY* notify);
 
-// One device object's subscription.
+// One device object's subscription. What the notifier needs is kept in the
+// scanner's shared state; the object only knows whether it subscribed.
 class Subscription {
 public:
-    Subscription() = default;
-    ~Subscription() { Stop(nullptr); }
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-
     HRESULT Start(const DeviceLink& link, const STISUBSCRIBE& request);
-    // Ends the subscription; `link` null: only the thread (the object is
-    // going away without a session).
-    HRESULT Stop(const DeviceLink* link);
-    bool active() const { return thread_.get() != nullptr; }
+    HRESULT Stop(const DeviceLink& link);
+    bool active() const { return active_; }
 
 private:
-    static DWORD WINAPI Watch(void* parameter);
-
-    HandleOwner wake_;
-    HandleOwner stop_;
-    HandleOwner thread_;
-    DWORD flags_ = 0;
-    HANDLE notifyEvent_ = nullptr;  // the subscriber's, not ours to close
-    HWND notifyWindow_ = nullptr;
-    UINT notifyMessage_ = 0;
+    bool active_ = false;
 };
 
 }  // namespace sim

@@ -260,8 +260,7 @@ bool Press(const std::string& device, const std::string& event, const Bytes& dat
     if (data.size() > kNotificationDataBytes) {
         return Fail(error, "notification data holds at most 64 bytes");
     }
-    std::vector<ObjectId> wake;
-    std::string folder;
+    std::vector<Subscriber> wake;
     {
         Session session;
         const DeviceConfig* config = FindDevice(session, device, error);
@@ -276,12 +275,11 @@ bool Press(const std::string& device, const std::string& event, const Bytes& dat
         if (wake.empty()) {
             LaunchForEvent(session, *config, guid, nullptr, LaunchRequest::kPress, data, started);
         }
-        folder = session.folder();
         if (!session.Commit()) {
             return Fail(error, "the state file cannot be written");
         }
     }
-    WakeSubscribers(folder, wake);
+    WakeSubscribers(wake);
     return true;
 }
 

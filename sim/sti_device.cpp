@@ -41,7 +41,7 @@ STDMETHODIMP_(ULONG) StiDevice::Release() {
     LONG left = InterlockedDecrement(&references_);
     if (left == 0) {
         if (subscription_.active()) {
-            subscription_.Stop(&link_);
+            subscription_.Stop(link_);
         }
         ReleaseDeviceLock(link_, true);
         RecordClose(link_);
@@ -172,7 +172,7 @@ STDMETHODIMP StiDevice::GetLastNotificationData(LPSTINOTIFY notify) {
 }
 
 STDMETHODIMP StiDevice::UnSubscribe() {
-    return Remember(subscription_.Stop(&link_));
+    return Remember(subscription_.Stop(link_));
 }
 
 STDMETHODIMP StiDevice::GetLastErrorInfo(STI_ERROR_INFO* info) {

@@ -1,8 +1,9 @@
 // Reading scenarios and fault rules: defaults, errors, and a scenario that
-// reads back as it was written.
+// reads back as it was written; the scanners' state file reads back too.
 
 #include <gtest/gtest.h>
 
+#include "sim/device_state.h"
 #include "sim/scenario.h"
 
 namespace simtest {
@@ -122,6 +123,30 @@ TEST(Scenarios, AWrittenScenarioReadsBackTheSame) {
     EXPECT_EQ(2, read.devices[0].faults[0].number);
     EXPECT_EQ("\\\\?\\USB#Vid_04b8&Pid_0000#A#{6bdd1fc6-810f-11d0-bec7-08002be2092f}",
               read.devices[0].DevicePath());
+}
+
+// Each subscriber keeps what it is told with; an id alone, as a state file
+// without delivery targets holds it, reads as a subscriber with none.
+TEST(State, SubscribersReadBackWithWhatTheyAreToldWith) {
+    const std::string text =
+        "[Device.s]\nSubscribers=12.1 event 1a4,12.2 window ffffffff80010062 c0f3,13.4\n";
+    sim::SimState state = sim::SimState::FromIni(sim::IniDocument::Parse(text));
+    const std::vector<sim::Subscriber>& subscribers = state.Device("S").subscribers;
+    ASSERT_EQ(3u, subscribers.size());
+    EXPECT_EQ("12.1", subscribers[0].id.Text());
+    EXPECT_EQ(0x1a4u, subscribers[0].event);
+    EXPECT_EQ(0u, subscribers[0].window);
+    EXPECT_EQ(0xffffffff80010062ull, subscribers[1].window);
+    EXPECT_EQ(0xc0f3u, subscribers[1].message);
+    EXPECT_EQ(0u, subscribers[1].event);
+    EXPECT_EQ("13.4", subscribers[2].id.Text());
+    EXPECT_EQ(0u, subscribers[2].event + subscribers[2].window);
+    std::string written = state.ToIni().Serialize();
+    EXPECT_NE(std::string::npos, written.find("Subscribers=12.1 event 1a4,12.2 window "
+                                              "ffffffff80010062 c0f3,13.4"))
+        << written;
+    EXPECT_EQ(written,
+              sim::SimState::FromIni(sim::IniDocument::Parse(written)).ToIni().Serialize());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // sim_test_helper: runs one emulator client action in a process of its own,
 // for the tests that need a second process (a lock holder that ends, a
-// program started with the service's launch switches, the same session in
-// another process).
+// subscriber that ends, a program started with the service's launch
+// switches, the same session in another process).
 //
 //   sim_test_helper lock-and-exit INSTANCE   lock the device and end without unlocking
+//   sim_test_helper subscribe-and-exit FORM  subscribe device 0000 by event or window
+//                                            and end without unsubscribing
 //   sim_test_helper launch-info [SWITCHES]   ask for the launch information (exit 0 on S_OK)
 //   sim_test_helper session                  run the reference session
 
@@ -32,6 +34,29 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Ends with the lock held and the device never released.
+        ExitProcess(0);
+    }
+    if (action == "subscribe-and-exit" && argc == 3) {
+        std::string form = argv[2];
+        simtest::ComPtr<IStiDevice> device;
+        if (FAILED(library.Create(simtest::InternalName(), device.out()))) {
+            return 1;
+        }
+        STISUBSCRIBE subscribe = {};
+        subscribe.dwSize = sizeof(subscribe);
+        if (form == "event") {
+            subscribe.dwFlags = STI_SUBSCRIBE_FLAG_EVENT;
+            subscribe.hEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        } else {
+            subscribe.dwFlags = STI_SUBSCRIBE_FLAG_WINDOW;
+            subscribe.hWndNotify = CreateWindowA("STATIC", "subscriber", 0, 0, 0, 0, 0,
+                                                 HWND_MESSAGE, nullptr, nullptr, nullptr);
+            subscribe.uiNotificationMessage = WM_APP;
+        }
+        if (FAILED(device->Subscribe(&subscribe))) {
+            return 1;
+        }
+        // Ends still subscribed; the event or window goes with the process.
         ExitProcess(0);
     }
     if (action == "launch-info") {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <dbt.h>
+#include <tlhelp32.h>
 
 #include <cstring>
 
@@ -45,6 +46,38 @@ std::string ClassValue(const std::string& subkey, const char* name) {
 }
 
 class StillImage : public SimTest {};
+
+size_t ThreadsOfThisProcess() {
+    sim::HandleOwner snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    size_t count = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+         more = Thread32Next(snapshot.get(), &entry)) {
+        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
+    }
+    return count;
+}
+
+// A message-only window that collects what is posted to it.
+class MessageWindow {
+public:
+    MessageWindow()
+        : window_(CreateWindowA("STATIC", "subscriber", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                nullptr, nullptr)) {}
+    ~MessageWindow() { DestroyWindow(window_); }
+    MessageWindow(const MessageWindow&) = delete;
+    MessageWindow& operator=(const MessageWindow&) = delete;
+    HWND get() const { return window_; }
+    // Whether `message` waits in the window's queue (it is taken out).
+    bool Took(UINT message) {
+        MSG posted;
+        return PeekMessageA(&posted, window_, message, message, PM_REMOVE) != FALSE;
+    }
+
+private:
+    HWND window_;
+};
 
 TEST_F(StillImage, InstancesAreCreatedByNameForVersionTwoOnly) {
     auto createW = reinterpret_cast<CreateInstanceW>(
@@ -243,6 +276,89 @@ TEST_F(StillImage, APressReachesSubscribersAndTheLastNotification) {
         << "woken after UnSubscribe";
     CloseHandle(signal);
     EXPECT_FALSE(sim::control::Press("S", "Button9", Bytes(), &error)) << "no such event";
+}
+
+// The service tells a subscriber from a process of its own: a press by
+// simctl sets the subscriber's event or posts its message to its window
+// before simctl ends, and subscribing starts no thread in the subscriber.
+TEST_F(StillImage, APressFromAnotherProcessReachesEitherFormOfSubscriber) {
+    constexpr UINT kNotifyMessage = WM_APP + 7;
+    MessageWindow window;
+    ASSERT_NE(nullptr, window.get());
+    sim::HandleOwner signal(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    auto told = [&](DWORD flags) {
+        return flags == STI_SUBSCRIBE_FLAG_EVENT
+                   ? WaitForSingleObject(signal.get(), 0) == WAIT_OBJECT_0
+                   : window.Took(kNotifyMessage);
+    };
+    const std::string press = "\"" + ExecutableFolder() + "simctl.exe\" press S Button1";
+    struct Case {
+        const char* by;
+        DWORD flags;
+    } cases[] = {{"event", STI_SUBSCRIBE_FLAG_EVENT}, {"window", STI_SUBSCRIBE_FLAG_WINDOW}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by);
+        Install({Scanner("S")});
+        ComPtr<IStiDevice> device;
+        Open(InternalName(), &device, false);
+        STISUBSCRIBE subscribe = {};
+        subscribe.dwSize = sizeof(subscribe);
+        subscribe.dwFlags = c.flags;
+        if (c.flags == STI_SUBSCRIBE_FLAG_EVENT) {
+            subscribe.hEvent = signal.get();
+        } else {
+            subscribe.hWndNotify = window.get();
+            subscribe.uiNotificationMessage = kNotifyMessage;
+        }
+        size_t threads = ThreadsOfThisProcess();
+        ASSERT_EQ(S_OK, device->Subscribe(&subscribe));
+        EXPECT_EQ(threads, ThreadsOfThisProcess()) << "subscribing started a thread here";
+
+        ASSERT_EQ(0, RunProcess(press)) << "simctl press failed";
+        EXPECT_TRUE(told(c.flags)) << "the subscriber was not told";
+        EXPECT_FALSE(told(c.flags)) << "told more than once";
+        ASSERT_EQ(S_OK, device->UnSubscribe());
+        ASSERT_EQ(0, RunProcess(press)) << "simctl press failed";
+        EXPECT_FALSE(told(c.flags)) << "told after UnSubscribe";
+
+        std::vector<sim::CaptureEntry> subscribes = CaptureOf("subscribe");
+        ASSERT_EQ(1u, subscribes.size()) << CaptureText();
+        EXPECT_EQ(c.by, subscribes[0].Field("by"));
+        std::vector<sim::CaptureEntry> notifies = CaptureOf("notify");
+        ASSERT_EQ(2u, notifies.size()) << CaptureText();
+        EXPECT_EQ("1", notifies[0].Field("subscribers"));
+        EXPECT_EQ("0", notifies[1].Field("subscribers"));
+    }
+}
+
+// A subscriber whose process ended still subscribed is counted, but the
+// press passes over its lost event or window and tells the living one.
+TEST_F(StillImage, ASubscriberThatEndedDoesNotKeepAPressFromTheOthers) {
+    for (const char* form : {"event", "window"}) {
+        SCOPED_TRACE(form);
+        ASSERT_TRUE(sim::control::Reset()) << "the last case's subscriber stays otherwise";
+        Install({Scanner("S")});
+        ASSERT_EQ(0, RunProcess("\"" + ExecutableFolder() + "sim_test_helper.exe\" " +
+                                "subscribe-and-exit " + form))
+            << "the helper could not subscribe";
+        ComPtr<IStiDevice> device;
+        Open(InternalName(), &device, false);
+        sim::HandleOwner signal(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+        STISUBSCRIBE subscribe = {};
+        subscribe.dwSize = sizeof(subscribe);
+        subscribe.dwFlags = STI_SUBSCRIBE_FLAG_EVENT;
+        subscribe.hEvent = signal.get();
+        ASSERT_EQ(S_OK, device->Subscribe(&subscribe));
+
+        std::string error;
+        ASSERT_TRUE(sim::control::Press("S", "Button2", Bytes(), &error)) << error;
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(signal.get(), 0))
+            << "the living subscriber was not told";
+        std::vector<sim::CaptureEntry> notifies = CaptureOf("notify");
+        ASSERT_EQ(1u, notifies.size()) << CaptureText();
+        EXPECT_EQ("2", notifies[0].Field("subscribers"));
+        EXPECT_EQ(S_OK, device->UnSubscribe());
+    }
 }
 
 std::string g_arrivalPath;
