@@ -303,18 +303,15 @@ bool RunPressBench() {
 
     // Unplugged: no press is possible, the service's start is made directly.
     std::string arguments = LaunchArguments();
-    auto directReference = [&arguments](Sample* sample) {
-        return Measure([&] { return StartProcess(RelayCommand() + " " + arguments); }, sample);
+    // The service's start of command with the launch arguments.
+    auto direct = [&arguments](const std::string& command) {
+        return [command, &arguments](Sample* sample) {
+            return Measure([&] { return StartProcess(command + " " + arguments); }, sample);
+        };
     };
-    auto directOurs = [&arguments](Sample* sample) {
-        return Measure([&] { return StartProcess(Quoted(e2e::InstalledExe()) + " " + arguments); },
-                       sample);
-    };
-    auto directUser32 = [&arguments](Sample* sample) {
-        return Measure(
-            [&] { return StartProcess(RelayCommand("relay_user32.exe") + " " + arguments); },
-            sample);
-    };
+    auto directReference = direct(RelayCommand());
+    auto directOurs = direct(Quoted(e2e::InstalledExe()));
+    auto directUser32 = direct(RelayCommand("relay_user32.exe"));
     Series user32Starts;
     std::string error;
     ok = ok && (sim::control::SetDeviceValue(kDevice, "Plugged", "0", &error) || Fail(error)) &&

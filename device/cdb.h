@@ -90,30 +90,30 @@ void Clear(uint8_t (&block)[N]) {
 // request block's 16 bytes, an escape block's 10); the bytes after the
 // command are zero.
 
+template <size_t N>
+void BuildSixByteCommand(uint8_t (&block)[N], uint8_t opcode, uint8_t length) {
+    static_assert(N >= kCdb6Bytes, "the area holds a 6-byte command");
+    Clear(block);
+    block[kOpcodeAt] = opcode;
+    block[kAllocationLengthAt] = length;
+}
+
 // 00 00 00 00 00 00
 template <size_t N>
 void BuildTestUnitReady(uint8_t (&block)[N]) {
-    static_assert(N >= kCdb6Bytes, "the area holds a 6-byte command");
-    Clear(block);
-    block[kOpcodeAt] = kOpTestUnitReady;
+    BuildSixByteCommand(block, kOpTestUnitReady, 0);
 }
 
 // 12 00 00 00 len 00
 template <size_t N>
 void BuildInquiry(uint8_t (&block)[N], uint8_t length) {
-    static_assert(N >= kCdb6Bytes, "the area holds a 6-byte command");
-    Clear(block);
-    block[kOpcodeAt] = kOpInquiry;
-    block[kAllocationLengthAt] = length;
+    BuildSixByteCommand(block, kOpInquiry, length);
 }
 
 // 03 00 00 00 len 00
 template <size_t N>
 void BuildRequestSense(uint8_t (&block)[N], uint8_t length) {
-    static_assert(N >= kCdb6Bytes, "the area holds a 6-byte command");
-    Clear(block);
-    block[kOpcodeAt] = kOpRequestSense;
-    block[kAllocationLengthAt] = length;
+    BuildSixByteCommand(block, kOpRequestSense, length);
 }
 
 // E0 00 83 00 00 00 00 00 len 00
