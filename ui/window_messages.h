@@ -31,3 +31,12 @@ constexpr char kSettingsWindowProperty[] = "Tavrin.SettingsWindow";
 
 // The handled answer to a button event hand-over.
 constexpr LRESULT kButtonEventTaken = 100;
+
+// An event every running copy, in every session, waits on: the setup package
+// sets it to end them all before it removes or replaces their files, and
+// resets it afterwards. Manual reset; created by whichever copy starts first,
+// with this security: SYSTEM and administrators may set it, every logged-on
+// user may wait on it, and the creator's owner rights go no further.
+constexpr char kStopEventName[] = "Global\\Tavrin.Stop";
+constexpr char kStopEventSecurity[] =
+    "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100000;;;AU)(A;;0x00100000;;;OW)";
