@@ -9,8 +9,9 @@ product's identity and version, the install folder below the Program Files
 folder the program itself uses, the files (the programs built for ARCH with
 VERSION in their version resource, the other files as in SOURCE_DIR), and the
 custom actions that register the program with the still-image service, start
-it, end it and remove what it created, in their places in the installation
-sequence.
+it, end every running copy and remove what it created, in their places and
+contexts in the installation sequence, the startup shortcut, and the older
+version's removal inside the installation script.
 """
 
 import os
@@ -30,21 +31,37 @@ FILES = {
     "Tavrin-c.pdf": "Help",
 }
 
-# Custom action: (file it runs, arguments, type, condition, sequenced after,
-# sequenced before). Types: 18 runs an installed file; 64 ignores the exit
-# code; 192 does not wait; 1024 deferred into the script; 2048 elevated.
+# Custom action: (what it runs, arguments, type, condition, sequenced after,
+# sequenced before). Types: 18 runs an installed file; 50 runs the file a
+# property names; 51 sets a property; 64 ignores the exit code; 1024 deferred
+# into the script; 2048 as SYSTEM (no impersonation).
+UNINSTALL = 'REMOVE~="ALL"'
+UPGRADE = 'WIX_UPGRADE_DETECTED AND NOT REMOVE~="ALL"'
 ACTIONS = {
-    "StopTavrin": ("SetupHelperExe", "stop", 18 + 64, 'REMOVE~="ALL"',
-                   "CostFinalize", "InstallValidate"),
-    "UnregisterLaunch": ("SetupHelperExe", "unregister", 18 + 64 + 1024 + 2048,
-                         'REMOVE~="ALL"', "InstallInitialize", "RemoveFiles"),
+    # Every copy ends before InstallValidate looks for files in use: as the
+    # installing user, whose windows only it reaches.
+    "StopTavrin": ("SetupHelperExe", "stop", 18 + 64, UNINSTALL, "CostFinalize", "InstallValidate"),
+    "SetOlderHelper": ("OLDERHELPER", "[INSTALLFOLDER]TavrinSetupHelper.exe", 51, UPGRADE,
+                       "CostFinalize", "StopOlderTavrin"),
+    "StopOlderTavrin": ("OLDERHELPER", "stop", 50 + 64, UPGRADE, "CostFinalize", "InstallValidate"),
+    # As SYSTEM, which reaches every session's copies, before any file goes.
+    "StopTavrinEverywhere": ("SetupHelperExe", "stop", 18 + 64 + 1024 + 2048, UNINSTALL,
+                             "InstallInitialize", "RemoveFiles"),
+    "UnregisterLaunch": ("SetupHelperExe", "unregister", 18 + 64 + 1024 + 2048, UNINSTALL,
+                         "StopTavrinEverywhere", "RemoveFiles"),
     "RemoveStartupShortcut": ("SetupHelperExe", "remove-shortcut", 18 + 64 + 1024 + 2048,
-                              'REMOVE~="ALL"', "InstallInitialize", "RemoveFiles"),
+                              UNINSTALL, "StopTavrinEverywhere", "RemoveFiles"),
     "RegisterLaunch": ("SetupHelperExe", "register", 18 + 1024 + 2048, 'NOT REMOVE~="ALL"',
                        "InstallFiles", "InstallFinalize"),
-    "StartTavrin": ("TavrinExe", "/HideUI", 18 + 192, 'NOT REMOVE~="ALL" AND NOT UserSID="S-1-5-18"',
-                    "InstallFinalize", None),
+    # Never elevated: immediate, as the installing user, after the script.
+    "StartTavrin": ("SetupHelperExe", "start", 18 + 64,
+                    'NOT REMOVE~="ALL" AND NOT UserSID="S-1-5-18"', "InstallFinalize", None),
 }
+
+# The startup shortcut, as the program itself writes it: (folder, name,
+# component, target, arguments, icon index, working folder).
+SHORTCUT = ("CommonStartupFolder", "Tavrin Panel", "Program", "[#TavrinExe]", "/HideUI", "0",
+            "INSTALLFOLDER")
 
 
 def table(package, name):
@@ -165,6 +182,11 @@ def main():
     def position(action):
         return int(sequence[action]["Sequence"]) if action in sequence else None
 
+    def in_order(*names):
+        """True when every action is sequenced, each before the next."""
+        places = [position(name) for name in names]
+        return None not in places and places == sorted(places) and len(set(places)) == len(places)
+
     for name, (source, target, kind, condition, after, before) in ACTIONS.items():
         action = actions.get(name)
         if not action:
@@ -176,15 +198,30 @@ def main():
             failures.append(f"{name} is not in the installation sequence")
             continue
         expect(f"{name} condition", sequence[name]["Condition"], condition)
-        if after and not position(after) < position(name):
+        if after and not in_order(after, name):
             failures.append(f"{name} does not come after {after}")
-        if before and not position(name) < position(before):
+        if before and not in_order(name, before):
             failures.append(f"{name} does not come before {before}")
-    # An upgrade removes the older version completely before installing.
-    if not position("InstallValidate") < position("RemoveExistingProducts") < position(
-            "InstallInitialize"):
-        failures.append("RemoveExistingProducts is not between InstallValidate and "
-                        "InstallInitialize")
+    # The older version's removal is part of this installation's script, so a
+    # failing upgrade rolls it back; its copies end before it (its own removal
+    # ends them everywhere) and before this package validates files in use.
+    if not in_order("InstallInitialize", "RemoveExistingProducts", "ProcessComponents"):
+        failures.append("RemoveExistingProducts is not between InstallInitialize and "
+                        "ProcessComponents")
+    if not in_order("StopOlderTavrin", "InstallValidate"):
+        failures.append("the older version's copies are not ended before InstallValidate")
+
+    shortcuts = table(package, "Shortcut")
+    wanted_shortcut = [SHORTCUT]
+    found_shortcuts = [(row["Directory_"], long_name(row["Name"]), row["Component_"],
+                        row["Target"], row["Arguments"], row["IconIndex"], row["WkDir"])
+                       for row in shortcuts]
+    expect("shortcuts", found_shortcuts, wanted_shortcut)
+    if shortcuts and shortcuts[0]["Icon_"] != properties.get("ARPPRODUCTICON"):
+        failures.append(f"the startup shortcut's icon {shortcuts[0]['Icon_']!r} is not the "
+                        "program's")
+    if "CommonStartupFolder" not in directories:
+        failures.append("no CommonStartupFolder in the Directory table")
 
     check_payload(package, arch, version, source_dir, expect)
 
