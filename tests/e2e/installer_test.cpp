@@ -1,19 +1,26 @@
 // The setup package under Wine's own Windows Installer: silent install,
 // silent uninstall and an upgrade, checked in the files, the registry, the
-// still-image service (the emulator) and the running program.
+// still-image service (the emulator), the startup shortcut and the running
+// program. Wine runs every process as one administrator in one session;
+// another desktop stands in for another session, whose windows the
+// installing user's desktop does not see.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <msi.h>
+#include <shellapi.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "frame/owners.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
+#include "ui/window_messages.h"
 
 using namespace e2e;
 
@@ -24,6 +31,7 @@ constexpr DWORD kStartMs = 20000;
 constexpr char kTitle[] = "Tavrin Panel";
 constexpr char kLaunchName[] = "Tavrin Panel";
 constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr char kOtherDesktop[] = "TavrinOtherSession";
 
 // What the package puts below the program folder.
 const char* const kPackageFiles[] = {
@@ -105,6 +113,137 @@ struct Resident {
             CloseHandle(process);
         }
     }
+};
+
+// The image name of the process that started process pid ("" when unknown).
+std::string ParentImageName(DWORD pid) {
+    HANDLE list = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (list == INVALID_HANDLE_VALUE) {
+        return "";
+    }
+    HandleOwner snapshot(list);
+    std::vector<PROCESSENTRY32> entries;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(list, &entry); more; more = Process32Next(list, &entry)) {
+        entries.push_back(entry);
+    }
+    for (const PROCESSENTRY32& child : entries) {
+        if (child.th32ProcessID != pid) {
+            continue;
+        }
+        for (const PROCESSENTRY32& parent : entries) {
+            if (parent.th32ProcessID == child.th32ParentProcessID) {
+                return parent.szExeFile;
+            }
+        }
+    }
+    return "";
+}
+
+struct ShortcutFacts {
+    std::string target;
+    std::string arguments;
+    std::string workingFolder;
+    std::string iconFile;
+    int iconIndex = -1;
+};
+
+bool ReadShortcutFile(const std::string& path, ShortcutFacts* facts) {
+    ComRef<IShellLinkA> link;
+    ComRef<IPersistFile> file;
+    WCHAR widePath[MAX_PATH];
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(link.out()))) ||
+        FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out()))) ||
+        !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH) ||
+        FAILED(file->Load(widePath, STGM_READ))) {
+        return false;
+    }
+    char text[MAX_PATH] = "";
+    link->GetPath(text, sizeof(text), nullptr, SLGP_RAWPATH);
+    facts->target = text;
+    link->GetArguments(text, sizeof(text));
+    facts->arguments = text;
+    link->GetWorkingDirectory(text, sizeof(text));
+    facts->workingFolder = text;
+    link->GetIconLocation(text, sizeof(text), &facts->iconIndex);
+    facts->iconFile = text;
+    return true;
+}
+
+// What a shortcut file holds, read through the shell's link object.
+bool ReadShortcut(const std::string& path, ShortcutFacts* facts) {
+    HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool read = ReadShortcutFile(path, facts);
+    if (SUCCEEDED(apartment)) {
+        CoUninitialize();
+    }
+    return read;
+}
+
+// A resident that the installing user's desktop cannot see, as one of
+// another session: Tavrin.exe /HideUI started on a desktop of its own.
+class ResidentElsewhere {
+public:
+    ~ResidentElsewhere() {
+        if (m_process.get() && WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT) {
+            TerminateProcess(m_process.get(), 1);
+        }
+    }
+    // Starts it and waits until its settings window exists there.
+    bool Start() {
+        m_desktop.reset(CreateDesktopA(kOtherDesktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr));
+        if (!m_desktop) {
+            return false;
+        }
+        std::string commandLine = "\"" + InstalledExe() + "\" /HideUI";
+        std::string desktopName = kOtherDesktop;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        startup.lpDesktop = &desktopName[0];
+        PROCESS_INFORMATION started = {};
+        if (!CreateProcessA(InstalledExe().c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                            nullptr, ProgramFolder().c_str(), &startup, &started)) {
+            return false;
+        }
+        CloseHandle(started.hThread);
+        m_process.reset(started.hProcess);
+        for (int i = 0; i < 300; ++i) {
+            if (HasSettingsWindow()) {
+                return true;
+            }
+            if (WaitForSingleObject(m_process.get(), 100) == WAIT_OBJECT_0) {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool VisibleFromHere() const {
+        return WaitForWindow(kTitle, 0, GetProcessId(m_process.get())) != nullptr;
+    }
+    HANDLE process() const { return m_process.get(); }
+
+private:
+    bool HasSettingsWindow() const {
+        bool found = false;
+        EnumDesktopWindows(
+            m_desktop.get(),
+            [](HWND window, LPARAM lParam) -> BOOL {
+                if (GetPropA(window, kSettingsWindowProperty)) {
+                    *reinterpret_cast<bool*>(lParam) = true;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    struct DesktopTraits {
+        static void Release(HDESK desktop) { CloseDesktop(desktop); }
+    };
+    Owner<HDESK, DesktopTraits> m_desktop;
+    HandleOwner m_process;
 };
 
 class InstallerTest : public ::testing::Test {
@@ -192,6 +331,69 @@ TEST_F(InstallerTest, SilentInstallPlacesFilesRegistersAndStartsHidden) {
     DWORD length = sizeof(path);
     ASSERT_TRUE(QueryFullProcessImageNameA(resident.process, 0, path, &length));
     EXPECT_EQ(lstrcmpiA(path, InstalledExe().c_str()), 0) << path;
+    // Asked of the desktop's shell, it runs with the shell's token, not the
+    // installer's.
+    EXPECT_EQ(lstrcmpiA(ParentImageName(GetProcessId(resident.process)).c_str(), "explorer.exe"), 0)
+        << "not started through the desktop's shell";
+}
+
+// The package's own startup shortcut, as every user's logon starts it. A
+// running copy that the program started after installation finds makes it
+// end at once, so what is read is the package's file, not the program's.
+TEST_F(InstallerTest, InstallCreatesStartupShortcutAndUninstallRemovesIt) {
+    HandleOwner mutex(CreateMutexA(nullptr, FALSE, "Global\\Tavrin"));
+    HWND running = CreateWindowExA(0, "STATIC", kTitle, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_TRUE(mutex && running);
+    SetPropA(running, kSettingsWindowProperty, reinterpret_cast<HANDLE>(1));
+
+    ASSERT_EQ(RunInstaller("/i", TAVRIN_PACKAGE, "install-shortcut"), 0u);
+
+    ShortcutFacts facts;
+    ASSERT_TRUE(ReadShortcut(StartupShortcut(), &facts)) << "no " << StartupShortcut();
+    EXPECT_EQ(lstrcmpiA(facts.target.c_str(), InstalledExe().c_str()), 0) << facts.target;
+    EXPECT_EQ(facts.arguments, "/HideUI");
+    EXPECT_EQ(lstrcmpiA(facts.workingFolder.c_str(), ProgramFolder().c_str()), 0)
+        << facts.workingFolder;
+    EXPECT_TRUE(FileExists(facts.iconFile)) << "icon \"" << facts.iconFile << "\"";
+    EXPECT_EQ(facts.iconIndex, 0);
+    HICON icon = ExtractIconA(GetModuleHandleA(nullptr), facts.iconFile.c_str(), 0);
+    EXPECT_TRUE(icon != nullptr && icon != reinterpret_cast<HICON>(1)) << "no icon in it";
+    if (icon) {
+        DestroyIcon(icon);
+    }
+
+    RemovePropA(running, kSettingsWindowProperty);
+    DestroyWindow(running);
+    mutex.reset();
+    EXPECT_EQ(RunInstaller("/x", TAVRIN_PACKAGE, "uninstall-shortcut"), 0u);
+    EXPECT_FALSE(FileExists(StartupShortcut())) << "the startup shortcut is still there";
+}
+
+// A copy no window message reaches ends through the all-sessions stop event
+// before its files are removed. Needs the resident's wait on the event.
+TEST_F(InstallerTest, UninstallEndsCopyOfAnotherSessionThroughStopEvent) {
+    ASSERT_EQ(RunInstaller("/i", TAVRIN_PACKAGE, "install"), 0u);
+    Resident here;
+    FindResident(here);
+    ResidentElsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.Start()) << "Tavrin.exe did not start on another desktop";
+    ASSERT_FALSE(elsewhere.VisibleFromHere());
+
+    EXPECT_EQ(RunInstaller("/x", TAVRIN_PACKAGE, "uninstall-elsewhere"), 0u);
+
+    EXPECT_EQ(WaitForSingleObject(elsewhere.process(), 0), WAIT_OBJECT_0)
+        << "the uninstall finished while the other session's copy still ran";
+    DWORD code = 99;
+    GetExitCodeProcess(elsewhere.process(), &code);
+    EXPECT_EQ(code, 0u) << "the other session's copy was not ended its own way";
+    EXPECT_EQ(WaitForSingleObject(here.process, 0), WAIT_OBJECT_0);
+    ExpectPackageFiles(false);
+    HandleOwner stopEvent(OpenEventA(SYNCHRONIZE, FALSE, kStopEventName));
+    if (stopEvent) {
+        EXPECT_EQ(WaitForSingleObject(stopEvent.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "the stop event was left set";
+    }
 }
 
 TEST_F(InstallerTest, SilentUninstallEndsProgramAndKeepsSettings) {
@@ -224,14 +426,20 @@ TEST_F(InstallerTest, UpgradeReplacesProgramAndKeepsSettings) {
     ASSERT_EQ(RunInstaller("/i", TAVRIN_PACKAGE, "install"), 0u);
     Resident old;
     FindResident(old);
+    // Needs the resident's wait on the stop event.
+    ResidentElsewhere oldElsewhere;
+    ASSERT_TRUE(oldElsewhere.Start()) << "Tavrin.exe did not start on another desktop";
     ASSERT_TRUE(WriteIni(ConfigFile(), "AppData", "Setting", "2"));
     WriteJobFile();
     std::string config = ReadWholeFile(ConfigFile());
 
     ASSERT_EQ(RunInstaller("/i", TAVRIN_NEXT_PACKAGE, "upgrade"), 0u);
 
-    EXPECT_EQ(WaitForSingleObject(old.process, kStartMs), WAIT_OBJECT_0)
+    EXPECT_EQ(WaitForSingleObject(old.process, 0), WAIT_OBJECT_0)
         << "the older version's program is still running";
+    EXPECT_EQ(WaitForSingleObject(oldElsewhere.process(), 0), WAIT_OBJECT_0)
+        << "the older version's copy in another session is still running";
+    EXPECT_TRUE(FileExists(StartupShortcut()));
     ExpectPackageFiles(true);
     std::vector<UninstallEntry> entries = TavrinEntries();
     ASSERT_EQ(entries.size(), 1u) << "the older version is still listed";
