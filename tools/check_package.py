@@ -58,9 +58,10 @@ ACTIONS = {
                     'NOT REMOVE~="ALL" AND NOT UserSID="S-1-5-18"', "InstallFinalize", None),
 }
 
-# The startup shortcut, as the program itself writes it: (folder, name,
+# The startup shortcut, as the program itself writes it, in the Startup
+# folder, which is the all-users one as the package is per machine: (folder, name,
 # component, target, arguments, icon index, working folder).
-SHORTCUT = ("CommonStartupFolder", "Tavrin Panel", "Program", "[#TavrinExe]", "/HideUI", "0",
+SHORTCUT = ("StartupFolder", "Tavrin Panel", "Program", "[#TavrinExe]", "/HideUI", "0",
             "INSTALLFOLDER")
 
 
@@ -220,8 +221,8 @@ def main():
     if shortcuts and shortcuts[0]["Icon_"] != properties.get("ARPPRODUCTICON"):
         failures.append(f"the startup shortcut's icon {shortcuts[0]['Icon_']!r} is not the "
                         "program's")
-    if "CommonStartupFolder" not in directories:
-        failures.append("no CommonStartupFolder in the Directory table")
+    if "StartupFolder" not in directories:
+        failures.append("no StartupFolder in the Directory table")
 
     check_payload(package, arch, version, source_dir, expect)
 
