@@ -89,6 +89,15 @@ std::string MutexName() {
     return "Global\\" + name;
 }
 
+// "C:\Tavrin\" gives "C:\Tavrin"; a drive's root keeps its backslash.
+std::string WithoutClosingBackslash(const char* folder) {
+    std::string text = folder;
+    if (text.size() > 3 && text.back() == '\\') {
+        text.pop_back();
+    }
+    return text;
+}
+
 }  // namespace
 
 bool TitleBeginsWith(const char* title, const std::string& mainTitle) {
@@ -139,6 +148,7 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     m_executablePath = std::string(folder) + kExecutableName;
+    m_programFolder = WithoutClosingBackslash(folder);
 
     // Scanner start-up: transport, identification, panel font. A scanner that
     // cannot be identified is no error: the program runs without one.
@@ -273,6 +283,9 @@ bool CTavrinApp::CreateStartupShortcut() {
     }
     link->SetPath(m_executablePath.c_str());
     link->SetArguments("/HideUI");
+    // Started at logon, the program runs in its own folder, not in the
+    // logon's system folder.
+    link->SetWorkingDirectory(m_programFolder.c_str());
     ComRef<IPersistFile> file;
     if (m_startupShortcutPath.empty() ||
         FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out())))) {
