@@ -12,7 +12,7 @@ constexpr char kProductFolder[] = "\\Orlentex\\Tavrin";
 constexpr char kHelpFileName[] = "Tavrin-c.pdf";
 constexpr char kHelpInFolder[] = "Help\\Tavrin-c.pdf";
 constexpr LANGID kSimplifiedChinese = 0x0800;  // masked with 0xFC00: primary 04h, sub 2
-constexpr UINT kChineseCodePage = 936;          // the code page ResCHS.ini is written in
+constexpr UINT kChineseCodePage = 936;         // the code page ResCHS.ini is written in
 
 // Language values are shown as they are: "%%" stands for "%" and every other
 // '%' sequence stays as written. No value is ever used as a format.

@@ -122,13 +122,12 @@ TEST(LanguageFile, OnlySimplifiedChineseInItsCodePageChoosesTheChineseFile) {
         {0x0804, 932, "ResENG.ini"},    // on a Japanese system
         {0x1004, 936, "ResENG.ini"},    // Chinese (Singapore)
         {0x0404, 936, "ResENG.ini"},    // Chinese (Taiwan)
-        {0x0404, 950, "ResENG.ini"},
-        {0x0C04, 936, "ResENG.ini"},  // Chinese (Hong Kong)
-        {0x0411, 932, "ResENG.ini"},  // Japanese
-        {0x0412, 949, "ResENG.ini"},  // Korean
-        {0x0409, 1252, "ResENG.ini"},  // English (US)
-        {0x0409, 936, "ResENG.ini"},   // English user on a Chinese system
-        {0x0809, 936, "ResENG.ini"},   // English (UK): sublanguage 2 but not Chinese
+        {0x0404, 950, "ResENG.ini"},   {0x0C04, 936, "ResENG.ini"},  // Chinese (Hong Kong)
+        {0x0411, 932, "ResENG.ini"},                                 // Japanese
+        {0x0412, 949, "ResENG.ini"},                                 // Korean
+        {0x0409, 1252, "ResENG.ini"},                                // English (US)
+        {0x0409, 936, "ResENG.ini"},  // English user on a Chinese system
+        {0x0809, 936, "ResENG.ini"},  // English (UK): sublanguage 2 but not Chinese
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(LanguageFileName(c.language, c.codePage), c.file)

@@ -40,8 +40,7 @@ inline std::string ArgumentsOf(const std::string& commandLine) {
 
 inline std::string FormatLine(const std::string& program, const std::string& folder,
                               const std::string& commandLine) {
-    return program + "\t" + folder + "\t" + ArgumentsOf(commandLine) + "\t" + commandLine +
-           "\r\n";
+    return program + "\t" + folder + "\t" + ArgumentsOf(commandLine) + "\t" + commandLine + "\r\n";
 }
 
 // The starts logged so far, oldest first; empty when there is no log.
