@@ -17,7 +17,15 @@ struct InstanceMutex {
     bool existed = false;     // another copy created it first
 };
 
+// The system calls the creation makes; a test puts its own in their place to
+// show a refusal that its system would not give.
+struct InstanceMutexCalls {
+    HANDLE(WINAPI* create)(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR) = CreateMutexA;
+    HANDLE(WINAPI* open)(DWORD, BOOL, LPCSTR) = OpenMutexA;
+};
+
 // Creates the mutex, or opens it when it exists. A mutex whose security
 // refuses us exists all the same: it is then opened for waiting only, and a
 // handle that cannot be had at all counts as an existing mutex too.
-InstanceMutex CreateInstanceMutex(const std::string& name);
+InstanceMutex CreateInstanceMutex(const std::string& name,
+                                  const InstanceMutexCalls& calls = InstanceMutexCalls{});

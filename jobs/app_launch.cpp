@@ -195,7 +195,11 @@ int StartProgram(const std::string& path, const std::string& parameters) {
     if (!PathCopy(folder, path.c_str())) {
         return kShellNoFolder;
     }
-    bool hasFolder = CutAfterLastBackslash(folder);
+    // A folder that does not exist leaves the start to report the missing
+    // program as such.
+    DWORD attributes = CutAfterLastBackslash(folder) ? GetFileAttributesA(folder) : 0;
+    bool hasFolder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     std::string line = "\"" + path + "\"";
     if (!parameters.empty()) {
         line += " " + parameters;

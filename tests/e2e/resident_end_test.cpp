@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -206,25 +207,12 @@ int InstanceWalks(const std::string& trace, DWORD pid) {
     return walks;
 }
 
-// A mutex whose security refuses us (as one created by another user's copy
-// with default security refuses a standard user) means another copy runs: a
-// normal start finds the resident's window on the first walk and hands over.
-TEST_F(ResidentEndTest, AMutexThatRefusesUsCountsAsARunningCopy) {
-    PSECURITY_DESCRIPTOR refusing = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
-        "D:(A;;GA;;;SY)", SDDL_REVISION_1, &refusing, nullptr));
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), refusing, FALSE};
-    HANDLE mutex = CreateMutexA(&attributes, FALSE, "Global\\Tavrin");
-    LocalFree(refusing);
-    ASSERT_TRUE(mutex);
-    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    ASSERT_FALSE(OpenMutexA(SYNCHRONIZE, FALSE, "Global\\Tavrin"))
-        << "this system does not refuse the mutex: the case cannot be shown";
-    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-
-    // The first copy finds no window in 8 walks and stays as the only one.
+// A start that finds the mutex held and the resident's window there goes
+// straight to the hand-over: one walk of the windows, none of the pauses
+// between walks. (A mutex whose security refuses us is taken as held too;
+// Wine grants it all the same, so single_instance_test shows that decision.)
+TEST_F(ResidentEndTest, ASecondStartFindsTheResidentOnTheFirstWalk) {
     StartHoldingResident();
-
     std::string trace = m_root + "\\trace.txt";
     ASSERT_TRUE(SetEnvironmentVariableA("TAVRIN_TRACE", trace.c_str()));
     Process second;
@@ -236,8 +224,7 @@ TEST_F(ResidentEndTest, AMutexThatRefusesUsCountsAsARunningCopy) {
     EXPECT_EQ(0u, code);
     EXPECT_TRUE(WaitForVisibility(m_window, true, kWaitMs))
         << "the second start did not hand over to the resident";
-    EXPECT_EQ(1, InstanceWalks(trace, second.Id())) << "the window was there at the first walk";
-    CloseHandle(mutex);
+    EXPECT_EQ(1, InstanceWalks(trace, second.Id()));
 }
 
 }  // namespace
