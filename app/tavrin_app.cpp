@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "app/button_event.h"
+#include "app/instance_handover.h"
+#include "app/single_instance.h"
 #include "ui/window_messages.h"
 #include "settings/settings.h"
 #include "texts/coded_message.h"
@@ -89,6 +91,15 @@ std::string MutexName() {
     return "Global\\" + name;
 }
 
+// "C:\Tavrin\" gives "C:\Tavrin"; a drive's root keeps its backslash.
+std::string WithoutClosingBackslash(const char* folder) {
+    std::string text = folder;
+    if (text.size() > 3 && text.back() == '\\') {
+        text.pop_back();
+    }
+    return text;
+}
+
 }  // namespace
 
 bool TitleBeginsWith(const char* title, const std::string& mainTitle) {
@@ -139,6 +150,7 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     m_executablePath = std::string(folder) + kExecutableName;
+    m_programFolder = WithoutClosingBackslash(folder);
 
     // Scanner start-up: transport, identification, panel font. A scanner that
     // cannot be identified is no error: the program runs without one.
@@ -169,7 +181,7 @@ BOOL CTavrinApp::InitInstance() {
             HandOverButtonEvent();
             TraceStep("hand-over");
         } else if (m_runMode == kRunNormal) {
-            SendMessageA(m_otherInstance, kMsgShowSettings, 0, 0);
+            ShowRunningInstance(m_otherInstance);
         }
         return FALSE;
     }
@@ -200,12 +212,19 @@ BOOL CTavrinApp::InitInstance() {
     start.startHidden = m_runMode == kRunHidden;
     start.scannerIdentified = identifiedAtStart;
     start.executablePath = m_executablePath;
+    // An upgrade that closes the resident through the Restart Manager starts
+    // it again, hidden. A crash or a hang is not restarted: it would meet the
+    // same fault again; a reboot is not either: logon starts it.
+    RegisterApplicationRestart(L"/HideUI", RESTART_NO_CRASH | RESTART_NO_HANG | RESTART_NO_REBOOT);
     CTavrinDlg dialog(*this, std::move(start));
     dialog.DoModal();
     m_mainWindow = nullptr;
     if (!dialog.RemoveTrayIcon()) {
         ShowSystemError("0012");
     }
+    // The event monitor stops and the scanner is released before the process
+    // goes, not by its end.
+    TransportShutdown();
     return FALSE;
 }
 
@@ -225,8 +244,9 @@ int CTavrinApp::ExitInstance() {
 
 void CTavrinApp::FindRunningInstance() {
     m_otherInstance = nullptr;
-    m_mutex.reset(CreateMutexA(nullptr, FALSE, MutexName().c_str()));
-    if (m_mutex.get() && GetLastError() != ERROR_ALREADY_EXISTS) {
+    InstanceMutex mutex = CreateInstanceMutex(MutexName());
+    m_mutex.reset(mutex.handle);
+    if (!mutex.existed) {
         return;
     }
     std::string mainTitle = GetLangText("Maintitle");
@@ -234,6 +254,7 @@ void CTavrinApp::FindRunningInstance() {
         if (walk > 0) {
             Sleep(kInstanceWalkPauseMs);
         }
+        TraceStep("instance-walk");
         m_otherInstance = FindSettingsWindow(mainTitle);
         if (m_otherInstance) {
             return;
@@ -273,6 +294,9 @@ bool CTavrinApp::CreateStartupShortcut() {
     }
     link->SetPath(m_executablePath.c_str());
     link->SetArguments("/HideUI");
+    // Started at logon, the program runs in its own folder, not in the
+    // logon's system folder.
+    link->SetWorkingDirectory(m_programFolder.c_str());
     ComRef<IPersistFile> file;
     if (m_startupShortcutPath.empty() ||
         FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out())))) {

@@ -35,6 +35,7 @@ public:
     CMirelCmdLine m_cmdLine;
     std::string m_startupShortcutPath;
     std::string m_executablePath;
+    std::string m_programFolder;  // without the closing backslash, as the shell shows folders
     HWND m_otherInstance = nullptr;
     int m_runMode = kRunNormal;
 

@@ -52,6 +52,9 @@ struct MemoryDc {
 struct GdiObject {
     static void Release(HGDIOBJ object) { DeleteObject(object); }
 };
+struct Icon {
+    static void Release(HICON icon) { DestroyIcon(icon); }
+};
 struct RegistryKey {
     static void Release(HKEY key) { RegCloseKey(key); }
 };
@@ -68,6 +71,8 @@ using ModuleOwner = Owner<HMODULE, owner_traits::Module>;
 using DcOwner = Owner<HDC, owner_traits::MemoryDc>;
 using GdiObjectOwner = Owner<HGDIOBJ, owner_traits::GdiObject>;
 using RegKey = Owner<HKEY, owner_traits::RegistryKey>;
+// An icon loaded by LoadImage without LR_SHARED.
+using IconOwner = Owner<HICON, owner_traits::Icon>;
 template <typename T>
 using ComRef = Owner<T*, owner_traits::ComInterface<T>>;
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "frame/fixed_path.h"
 #include "frame/owners.h"
 #include "frame/step_trace.h"
 #include "texts/coded_message.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int kShellStarted = 33;
 constexpr int kShellLastError = 32;
 constexpr int kShellBadFormat = ERROR_BAD_FORMAT;
+constexpr int kShellNoFolder = ERROR_PATH_NOT_FOUND;
 
 constexpr char kEventSwitch[] = "/eid ";
 constexpr char kModelSwitch[] = " /sid ";
@@ -187,6 +189,17 @@ bool LookupCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, const J
 }
 
 int StartProgram(const std::string& path, const std::string& parameters) {
+    // The program runs in its own folder, as the shell starts a program from
+    // its shortcut; a path without a folder runs in ours.
+    PathBuffer folder = "";
+    if (!PathCopy(folder, path.c_str())) {
+        return kShellNoFolder;
+    }
+    // A folder that does not exist leaves the start to report the missing
+    // program as such.
+    DWORD attributes = CutAfterLastBackslash(folder) ? GetFileAttributesA(folder) : 0;
+    bool hasFolder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     std::string line = "\"" + path + "\"";
     if (!parameters.empty()) {
         line += " " + parameters;
@@ -199,7 +212,7 @@ int StartProgram(const std::string& path, const std::string& parameters) {
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started = {};
     if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+                        hasFolder ? folder : nullptr, &startup, &started)) {
         // The shell's own results stop at 32; it reports anything beyond as
         // "not a program".
         DWORD error = GetLastError();

@@ -32,8 +32,9 @@ bool SelectCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, CustomJ
 bool LookupCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, const JobTable& table,
                      std::string& path, std::string& parameters, std::string& tag);
 
-// Starts a program, not waited for, in a normal window and the current
-// folder. It is named to the system apart from its command line, on which
+// Starts a program, not waited for, in a normal window with its own folder as
+// the current folder (3, no such folder, when the path does not fit a path
+// buffer). It is named to the system apart from its command line, on which
 // its path is quoted, so neither a path with spaces nor the parameters can
 // start another program. Returns a value above 32 when it started, else the
 // failure as the shell reports it (2 no such file, 3 no such folder, 5 access

@@ -9,7 +9,10 @@ namespace {
 
 constexpr char kSection[] = "Language";
 constexpr char kProductFolder[] = "\\Orlentex\\Tavrin";
+constexpr char kHelpFileName[] = "Tavrin-c.pdf";
+constexpr char kHelpInFolder[] = "Help\\Tavrin-c.pdf";
 constexpr LANGID kSimplifiedChinese = 0x0800;  // masked with 0xFC00: primary 04h, sub 2
+constexpr UINT kChineseCodePage = 936;         // the code page ResCHS.ini is written in
 
 // Language values are shown as they are: "%%" stands for "%" and every other
 // '%' sequence stays as written. No value is ever used as a format.
@@ -32,12 +35,12 @@ std::string ExpandValue(const char* value) {
 // Program folder + file name for one language; the copy and append failures
 // carry their own detail codes.
 bool BuildLanguagePath(char (&path)[kPathBytes], const char* folder, LANGID language,
-                       const char* copyCode, const char* appendCode) {
+                       UINT ansiCodePage, const char* copyCode, const char* appendCode) {
     if (!PathCopy(path, folder)) {
         SetDetailCode(copyCode);
         return false;
     }
-    if (!PathAppend(path, LanguageFileName(language))) {
+    if (!PathAppend(path, LanguageFileName(language, ansiCodePage))) {
         SetDetailCode(appendCode);
         return false;
     }
@@ -51,10 +54,10 @@ LanguageState& Language() {
     return state;
 }
 
-const char* LanguageFileName(LANGID language) {
-    return (language & 0xFC00) == kSimplifiedChinese && PRIMARYLANGID(language) == LANG_CHINESE
-               ? "ResCHS.ini"
-               : "ResENG.ini";
+const char* LanguageFileName(LANGID language, UINT ansiCodePage) {
+    bool chinese =
+        (language & 0xFC00) == kSimplifiedChinese && PRIMARYLANGID(language) == LANG_CHINESE;
+    return chinese && ansiCodePage == kChineseCodePage ? "ResCHS.ini" : "ResENG.ini";
 }
 
 bool InitLanguage() {
@@ -73,20 +76,32 @@ bool InitLanguage() {
     }
     state.userLanguage = GetUserDefaultLangID();
     LANGID systemLanguage = GetSystemDefaultLangID();
-    if (!BuildLanguagePath(state.languageFile, folder, state.userLanguage, "0003", "0004") ||
-        !BuildLanguagePath(state.systemLanguageFile, folder, systemLanguage, "0006", "0007")) {
+    UINT codePage = GetACP();
+    if (!BuildLanguagePath(state.languageFile, folder, state.userLanguage, codePage, "0003",
+                           "0004") ||
+        !BuildLanguagePath(state.systemLanguageFile, folder, systemLanguage, codePage, "0006",
+                           "0007")) {
         return false;
     }
     if (!FileExists(state.languageFile)) {
         SetDetailCode("0005");
         return false;
     }
-    std::string product = std::string(programFiles) + kProductFolder;
-    state.helpFile = product + "\\Help\\Tavrin-c.pdf";
-    if (!FileExists(state.helpFile.c_str())) {
-        state.helpFile = product + "\\Tavrin-c.pdf";
-    }
+    state.helpFile = ChooseHelpFile(folder, programFiles);
     return true;
+}
+
+std::string ChooseHelpFile(const std::string& programFolder, const std::string& programFiles) {
+    std::string beside = programFolder + kHelpInFolder;
+    if (FileExists(beside.c_str())) {
+        return beside;
+    }
+    std::string product = programFiles + kProductFolder;
+    std::string help = product + "\\" + kHelpInFolder;
+    if (FileExists(help.c_str())) {
+        return help;
+    }
+    return product + "\\" + kHelpFileName;
 }
 
 bool ReadLangValue(const char* file, const char* key, std::string& text) {

@@ -22,8 +22,10 @@ LanguageState& Language();
 // names the step ("0001" to "0007").
 bool InitLanguage();
 
-// "ResCHS.ini" for Simplified Chinese, "ResENG.ini" for every other language.
-const char* LanguageFileName(LANGID language);
+// The texts are read through the ANSI functions, so a file is only readable in
+// the code page it is written in: "ResCHS.ini" (GBK) for Simplified Chinese
+// when the ANSI code page is 936, "ResENG.ini" for every other pair.
+const char* LanguageFileName(LANGID language, UINT ansiCodePage);
 
 // Text of key in section Language of the user's language file; empty and
 // detail code "0006" when the key is missing or empty.
@@ -42,6 +44,11 @@ public:
 private:
     ProfileSection m_section;
 };
+
+// The help document: "Help\Tavrin-c.pdf" in the program's own folder (which
+// ends with a backslash), else where the program was installed before its
+// folder could be chosen, below Program Files.
+std::string ChooseHelpFile(const std::string& programFolder, const std::string& programFiles);
 
 // UUProductName from the system-language file; empty and detail code "0008"
 // when missing.

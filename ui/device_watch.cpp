@@ -20,7 +20,6 @@ namespace {
 constexpr GUID kStillImageInterface = {
     0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
 
-constexpr UINT_PTR kRetryTimerId = 100;
 constexpr UINT kRetryPeriodMs = 1000;
 
 constexpr int kArrivalAttempts = 30;

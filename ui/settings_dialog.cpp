@@ -12,6 +12,8 @@
 #include "models/model_types.h"
 #include "res/resource.h"
 #include "ui/about_dialog.h"
+#include "ui/message_filter.h"
+#include "device/transport.h"
 
 namespace {
 
@@ -49,6 +51,14 @@ void PostReloadTexts() {
 
 }  // namespace
 
+// The program icon's image for one of the system's sizes; each slot gets an
+// image drawn for it instead of one scaled from another size.
+HICON LoadProgramIcon(int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME),
+                                         IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
+}
+
 void CTavrinDlg::PushChangedSettings() {
     if (PassesPanelModelTest(CurrentModelType())) {
         uint32_t status = 0;
@@ -67,7 +77,8 @@ void CTavrinDlg::DoDataExchange(bool saveAndValidate) {
 BOOL CTavrinDlg::OnInitDialog() {
     // Loaded here rather than with the object: an icon needs the display,
     // which a process that never shows the dialog does not connect to.
-    m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    m_bigIcon.reset(LoadProgramIcon(SM_CXICON, SM_CYICON));
+    m_smallIcon.reset(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON));
     CDialog::OnInitDialog();
     AfxGetApp()->m_mainWindow = m_hWnd;
     g_settingsWindow = m_hWnd;
@@ -79,16 +90,18 @@ BOOL CTavrinDlg::OnInitDialog() {
         AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
         AppendMenuA(systemMenu, MF_STRING, kSysCmdAbout, about.c_str());
     }
-    SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon.get()));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 
     if (m_start.loadTexts) {
         LoadTexts();
     } else {
         SetWindowTextA(m_hWnd, GetLangText("Maintitle").c_str());
     }
+    AllowDocumentedMessages(m_hWnd);
     AddTrayIcon();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    m_stopWatch.Start(m_hWnd, kMsgExit);
     m_hidden = m_start.startHidden ? 1 : 0;
     RegisterForDeviceChanges();
     if (!m_start.scannerIdentified) {
@@ -185,7 +198,7 @@ bool CTavrinDlg::OnPaintMinimized() {
     GetClientRect(m_hWnd, &client);
     int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
     int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
-    DrawIcon(dc, x, y, m_hIcon);
+    DrawIcon(dc, x, y, m_bigIcon.get());
     EndPaint(m_hWnd, &paint);
     return true;
 }
@@ -200,6 +213,31 @@ LRESULT CTavrinDlg::OnShowSettings() {
     }
     ClearMessageShown();
     return 0;
+}
+
+// Logoff, shutdown, or the Restart Manager closing the program before an
+// upgrade replaces its files: the end that message 1426 brings, done before
+// the answer because the system may end the process as soon as it has it.
+void CTavrinDlg::OnEndSession(bool ending) {
+    if (!ending) {
+        return;
+    }
+    // Nobody is there to read a message box any more.
+    Codes().messageShown = TRUE;
+    m_stopWatch.Stop();
+    StopRetryTimer();
+    KillTimer(m_hWnd, kTrayRetryTimerId);
+    RemoveTrayIcon();
+    TransportShutdown();
+    OnCancel();
+}
+
+void CTavrinDlg::OnTimer(UINT_PTR id) {
+    if (id == kRetryTimerId) {
+        OnRetryTimer();
+    } else if (id == kTrayRetryTimerId) {
+        OnTrayRetryTimer();
+    }
 }
 
 void CTavrinDlg::OnWindowPosChanging(WINDOWPOS* position) {
@@ -267,7 +305,7 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         case WM_PAINT:
             return OnPaintMinimized();
         case WM_QUERYDRAGICON:
-            *result = reinterpret_cast<LRESULT>(m_hIcon);
+            *result = reinterpret_cast<LRESULT>(m_bigIcon.get());
             return true;
         case kMsgTrayIcon:
             *result = OnTrayIcon(lParam);
@@ -307,10 +345,17 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             OnPowerBroadcast(wParam);
             return true;
         case WM_TIMER:
-            OnRetryTimer();
+            OnTimer(wParam);
+            return true;
+        case WM_QUERYENDSESSION:
+            *result = TRUE;
+            return true;
+        case WM_ENDSESSION:
+            OnEndSession(wParam != FALSE);
             return true;
         case WM_DESTROY:
             SetCustomJobSwitchNotice(nullptr);
+            m_stopWatch.Stop();
             g_settingsWindow = nullptr;
             RemovePropA(m_hWnd, kSettingsWindowProperty);
             // Some shells drop an icon together with its window; removing it

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "frame/dialog.h"
+#include "frame/owners.h"
+#include "ui/notify_icon.h"
+#include "ui/stop_event.h"
 
 // What the settings window asks of the program that runs it.
 class SettingsWindowHost {
@@ -30,6 +33,10 @@ struct SettingsWindowStart {
     std::string executablePath;      // whose version the About box shows
 };
 
+// The program icon (resource 128) at the size of a system metric pair
+// (SM_CXICON/SM_CYICON, SM_CXSMICON/SM_CYSMICON); null when it cannot be loaded.
+HICON LoadProgramIcon(int widthMetric, int heightMetric);
+
 class CTavrinDlg : public CDialog {
 public:
     CTavrinDlg(SettingsWindowHost& host, SettingsWindowStart start);
@@ -37,14 +44,19 @@ public:
     bool AddTrayIcon();
     bool RemoveTrayIcon();
 
-    HICON m_hIcon = nullptr;  // big and small window icon, loaded by OnInitDialog
-    HICON m_trayIcon = nullptr;
-    int m_trayIconAdded = 0;
-    NOTIFYICONDATAA m_trayData = {};
+    // The window's icons at the system's sizes, loaded by OnInitDialog; the
+    // small one is also the notification-area icon.
+    IconOwner m_bigIcon;
+    IconOwner m_smallIcon;
     CControl m_helpButton;
     int m_hidden = 1;  // while 1 the window cannot become visible
     UINT_PTR m_retryTimer = 0;
     bool m_resumeHandled = false;  // the panel was refreshed for this wake
+    StopEventWatch m_stopWatch;    // the setup package ends every copy through it
+
+    static constexpr UINT_PTR kRetryTimerId = 100;      // identification retry
+    static constexpr UINT_PTR kTrayRetryTimerId = 101;  // notification-area icon add retry
+    NotifyIcon m_notifyIcon{kTrayRetryTimerId};
 
 protected:
     BOOL OnInitDialog() override;
@@ -62,10 +74,13 @@ private:
     bool OnSysCommand(WPARAM command);
     void OnWindowPosChanging(WINDOWPOS* position);
     bool OnPaintMinimized();
+    void OnEndSession(bool ending);
+    void OnTimer(UINT_PTR id);
 
     // Tray icon and menu (tray_icon.cpp).
-    LRESULT OnTrayIcon(LPARAM mouseMessage);
+    LRESULT OnTrayIcon(LPARAM iconEvent);
     void OnTaskbarCreated();
+    void OnTrayRetryTimer();
     bool ReloadSettingsForClick(const char* detailCode);
     void ShowTrayMenu();
     void OnModeCommand(WORD mode);

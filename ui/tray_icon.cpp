@@ -9,65 +9,43 @@
 #include "settings/settings.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
-#include "res/resource.h"
 #include "ui/settings_dialog.h"
 #include "ui/tray_menu.h"
 
-// The version-3 record: the layout the shell has understood since Windows XP.
-constexpr DWORD kTrayRecordSize = NOTIFYICONDATAA_V3_SIZE;
-#if !defined(_WIN64)
-static_assert(kTrayRecordSize == 504, "version-3 notification-icon record");
-#endif
-static_assert(sizeof(NOTIFYICONDATAA::szTip) == 128, "tooltip holds 127 characters");
-
-namespace {
-
-constexpr UINT kTrayIconId = 0;
-
-}  // namespace
-
 bool CTavrinDlg::AddTrayIcon() {
-    if (m_trayIconAdded == 1) {
+    if (m_notifyIcon.added()) {
         return true;
     }
-    m_trayIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
-    if (!m_trayIcon) {
+    if (!m_smallIcon) {
+        m_smallIcon.reset(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON));
+    }
+    if (!m_smallIcon) {
         SetDetailCode("1001");
         return false;
     }
-    m_trayData = NOTIFYICONDATAA{};
-    m_trayData.cbSize = kTrayRecordSize;
-    m_trayData.hWnd = m_hWnd;
-    m_trayData.uID = kTrayIconId;
-    m_trayData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_trayData.uCallbackMessage = kMsgTrayIcon;
-    m_trayData.hIcon = m_trayIcon;
-    lstrcpynA(m_trayData.szTip, GetLangText("Maintitle").c_str(), sizeof(m_trayData.szTip));
-    if (Shell_NotifyIconA(NIM_ADD, &m_trayData) != TRUE) {
+    if (!m_notifyIcon.Add(m_hWnd, kMsgTrayIcon, m_smallIcon.get(),
+                          GetLangText("Maintitle").c_str())) {
         SetDetailCode("1002");
         return false;
     }
-    m_trayIconAdded = 1;
     return true;
 }
 
-// A new taskbar (Explorer restarted or crashed) knows no icons: add ours again.
+void CTavrinDlg::OnTrayRetryTimer() {
+    m_notifyIcon.OnRetryTimer();
+}
+
+// A new taskbar (Explorer restarted or crashed, or late at logon) knows no
+// icons: add ours again.
 void CTavrinDlg::OnTaskbarCreated() {
-    if (m_trayIconAdded == 1) {
-        m_trayIconAdded = 0;
-        AddTrayIcon();
-    }
+    m_notifyIcon.OnTaskbarCreated();
 }
 
 bool CTavrinDlg::RemoveTrayIcon() {
-    if (m_trayIconAdded == 0) {
-        return true;
-    }
-    if (!Shell_NotifyIconA(NIM_DELETE, &m_trayData)) {
+    if (!m_notifyIcon.Remove()) {
         SetDetailCode("1003");
         return false;
     }
-    m_trayIconAdded = 0;
     return true;
 }
 
@@ -85,14 +63,18 @@ bool CTavrinDlg::ReloadSettingsForClick(const char* detailCode) {
     return SaveSettings();
 }
 
-LRESULT CTavrinDlg::OnTrayIcon(LPARAM mouseMessage) {
-    if (mouseMessage == WM_LBUTTONDBLCLK) {
+// The icon speaks version 4: the event is LOWORD(lParam). The context menu
+// comes after a right click or the menu key; a double click, or Enter or
+// space on the icon selected from the keyboard, opens the window.
+LRESULT CTavrinDlg::OnTrayIcon(LPARAM iconEvent) {
+    UINT event = LOWORD(iconEvent);
+    if (event == WM_LBUTTONDBLCLK || event == NIN_KEYSELECT) {
         if (ReloadSettingsForClick("1001")) {
             LoadTexts();
             ShowWindow(m_hWnd, SW_SHOW);
             SetForegroundWindow(m_hWnd);
         }
-    } else if (mouseMessage == WM_RBUTTONDOWN) {
+    } else if (event == WM_CONTEXTMENU) {
         if (ReloadSettingsForClick("1003")) {
             ShowTrayMenu();
         }
@@ -116,6 +98,9 @@ void CTavrinDlg::ShowTrayMenu() {
     SetForegroundWindow(m_hWnd);
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y, 0,
                    m_hWnd, nullptr);
+    // Without a message after it, a second click on the icon would not close
+    // the menu opened from the notification area.
+    PostMessageA(m_hWnd, WM_NULL, 0, 0);
     DestroyMenu(menu);
 }
 

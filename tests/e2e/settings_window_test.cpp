@@ -47,9 +47,10 @@ protected:
         ASSERT_EQ(IsDlgButtonChecked(window_, id), BST_CHECKED);
     }
 
-    // Right-clicks the tray icon and returns the popup menu window.
+    // Right-clicks the tray icon (the shell then sends the icon's context
+    // menu event) and returns the popup menu window.
     HWND OpenTrayMenu() {
-        PostMessageA(window_, kMsgTrayIcon, 0, WM_RBUTTONDOWN);
+        PostMessageA(window_, kMsgTrayIcon, 0, MAKELPARAM(WM_CONTEXTMENU, 0));
         return WaitForWindow("", kWaitMs, tavrin_.Id(), true) ? FindMenuWindow() : nullptr;
     }
 
@@ -174,6 +175,16 @@ TEST_F(SettingsWindowTest, SingleLeftClickOnTrayIconDoesNothing) {
     EXPECT_FALSE(IsWindowVisible(window_));
     SendMessageA(window_, kMsgTrayIcon, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(WaitForVisibility(window_, true, kWaitMs)) << "a double-click shows the window";
+}
+
+// The icon selected from the keyboard and opened with Enter or space.
+TEST_F(SettingsWindowTest, KeyboardSelectionOfTheTrayIconOpensTheWindow) {
+    Start("/HideUI");
+    ASSERT_FALSE(IsWindowVisible(window_));
+    SendMessageA(window_, kMsgTrayIcon, 0, MAKELPARAM(NIN_SELECT, 0));
+    EXPECT_FALSE(IsWindowVisible(window_)) << "a single selection does nothing";
+    SendMessageA(window_, kMsgTrayIcon, 0, MAKELPARAM(NIN_KEYSELECT, 0));
+    EXPECT_TRUE(WaitForVisibility(window_, true, kWaitMs));
 }
 
 TEST_F(SettingsWindowTest, PushRequestAnswersWhetherJobFileExists) {

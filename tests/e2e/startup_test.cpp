@@ -157,10 +157,13 @@ TEST_F(StartupTest, StartupShortcutStartsProgramHidden) {
     ASSERT_TRUE(SUCCEEDED(file->Load(widePath, STGM_READ)));
     char target[MAX_PATH] = "";
     char arguments[MAX_PATH] = "";
+    char workingFolder[MAX_PATH] = "";
     link->GetPath(target, MAX_PATH, nullptr, 0);
     link->GetArguments(arguments, MAX_PATH);
+    link->GetWorkingDirectory(workingFolder, MAX_PATH);
     EXPECT_STRCASEEQ(target, InstalledExe().c_str());
     EXPECT_STREQ(arguments, "/HideUI");
+    EXPECT_STRCASEEQ(workingFolder, ProgramFolder().c_str());
     file->Release();
     link->Release();
     CoUninitialize();

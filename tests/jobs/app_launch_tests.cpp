@@ -467,6 +467,32 @@ TEST_F(LaunchStartsTest, TheStandardModeNamesTheModelOfTheScannerCode) {
     }
 }
 
+// A capture program finds its own files beside it, whatever folder the
+// process that starts it happens to be in.
+TEST_F(LaunchStartsTest, TheProgramStartsInItsOwnFolder) {
+    std::string programFolder = m_folder.File("Capture App");
+    ASSERT_TRUE(CreateDirectoryA(programFolder.c_str(), nullptr));
+    std::string capture = programFolder + "\\capture.exe";
+    ASSERT_TRUE(CopyFileA(TAVRIN_WIN_BINARY_DIR "\\bin\\recorder.exe", capture.c_str(), FALSE));
+    ASSERT_TRUE(PathCopy(Jobs().applicationPath, capture.c_str()));
+    char ours[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof(ours), ours);
+    ASSERT_NE(0, _stricmp(ours, programFolder.c_str()));
+
+    Settings().record.Setting = kOnePush;
+    int event = 4;
+    ASSERT_TRUE(LaunchForEvent(event, 11));
+    recorder::Start start = NextStart();
+    EXPECT_EQ(0, _stricmp(programFolder.c_str(), start.folder.c_str())) << start.folder;
+    DeleteFileA(capture.c_str());
+    RemoveDirectoryA(programFolder.c_str());
+}
+
+TEST(StartProgramTest, APathLongerThanAPathBufferStartsNothing) {
+    std::string tooLong = "C:\\" + std::string(300, 'p') + "\\capture.exe";
+    EXPECT_EQ(ERROR_PATH_NOT_FOUND, StartProgram(tooLong, ""));
+}
+
 // A program path with spaces names that program and no other: a launcher
 // that split it at the space would find "Util.exe" and try that.
 TEST(StartProgramTest, APathWithSpacesNeverStartsAProgramNamedByItsFirstWord) {

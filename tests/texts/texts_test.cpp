@@ -109,22 +109,29 @@ TEST_F(TextsTest, ProductNameComesFromTheSystemLanguageFile) {
     EXPECT_STREQ(Codes().detailCode, "0008");
 }
 
-TEST(LanguageFile, OnlySimplifiedChineseChoosesTheChineseFile) {
+TEST(LanguageFile, OnlySimplifiedChineseInItsCodePageChoosesTheChineseFile) {
     const struct {
         LANGID language;
+        UINT codePage;
         const char* file;
     } cases[] = {
-        {0x0804, "ResCHS.ini"},  // Chinese (PRC)
-        {0x1004, "ResENG.ini"},  // Chinese (Singapore)
-        {0x0404, "ResENG.ini"},  // Chinese (Taiwan)
-        {0x0C04, "ResENG.ini"},  // Chinese (Hong Kong)
-        {0x0411, "ResENG.ini"},  // Japanese
-        {0x0412, "ResENG.ini"},  // Korean
-        {0x0409, "ResENG.ini"},  // English (US)
-        {0x0809, "ResENG.ini"},  // English (UK): sublanguage 2 but not Chinese
+        {0x0804, 936, "ResCHS.ini"},    // Chinese (PRC) on a Chinese system
+        {0x0804, 1252, "ResENG.ini"},   // Chinese regional settings on an English system
+        {0x0804, 65001, "ResENG.ini"},  // the system-wide UTF-8 option
+        {0x0804, 950, "ResENG.ini"},    // on a Traditional Chinese system
+        {0x0804, 932, "ResENG.ini"},    // on a Japanese system
+        {0x1004, 936, "ResENG.ini"},    // Chinese (Singapore)
+        {0x0404, 936, "ResENG.ini"},    // Chinese (Taiwan)
+        {0x0404, 950, "ResENG.ini"},   {0x0C04, 936, "ResENG.ini"},  // Chinese (Hong Kong)
+        {0x0411, 932, "ResENG.ini"},                                 // Japanese
+        {0x0412, 949, "ResENG.ini"},                                 // Korean
+        {0x0409, 1252, "ResENG.ini"},                                // English (US)
+        {0x0409, 936, "ResENG.ini"},  // English user on a Chinese system
+        {0x0809, 936, "ResENG.ini"},  // English (UK): sublanguage 2 but not Chinese
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(LanguageFileName(c.language), c.file) << std::hex << c.language;
+        EXPECT_STREQ(LanguageFileName(c.language, c.codePage), c.file)
+            << std::hex << c.language << std::dec << " in code page " << c.codePage;
     }
 }
 
@@ -180,6 +187,8 @@ protected:
     void TearDown() override {
         DeleteFileA(languageFile_.c_str());
         DeleteFileA((ProductFolder() + "\\Help\\Tavrin-c.pdf").c_str());
+        DeleteFileA((ExeFolder() + "Help\\Tavrin-c.pdf").c_str());
+        RemoveDirectoryA((ExeFolder() + "Help").c_str());
     }
     std::string languageFile_;
 };
@@ -192,6 +201,18 @@ TEST_F(InitLanguageTest, HelpPathFallsBackToTheProductFolder) {
     WriteFile(ProductFolder() + "\\Help\\Tavrin-c.pdf", "%PDF-1.4\n");
     ASSERT_TRUE(InitLanguage());
     EXPECT_EQ(Language().helpFile, ProductFolder() + "\\Help\\Tavrin-c.pdf");
+}
+
+// The test runs from the build's folder, as a program installed outside
+// Program Files does: the document beside it wins over the one the default
+// installation folder still holds.
+TEST_F(InitLanguageTest, HelpBesideTheProgramComesFirst) {
+    WriteFile(ProductFolder() + "\\Help\\Tavrin-c.pdf", "%PDF-1.4\n");
+    ASSERT_TRUE(CreateDirectoryA((ExeFolder() + "Help").c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    WriteFile(ExeFolder() + "Help\\Tavrin-c.pdf", "%PDF-1.4\n");
+    ASSERT_TRUE(InitLanguage());
+    EXPECT_EQ(Language().helpFile, ExeFolder() + "Help\\Tavrin-c.pdf");
 }
 
 TEST_F(InitLanguageTest, MissingLanguageFileFailsWithDetail0005) {

@@ -1,10 +1,18 @@
 #!/usr/bin/env python3
 """Draws the program icon (a sheet-fed document scanner with a page in its
-feeder) at 16x16 and 32x32 and writes res/tavrin.ico. Pure Python: the icon
-is pixel art, drawn by hand-placed rectangles so both sizes stay crisp."""
+feeder) at every size Windows asks for at the usual display scales (16, 20,
+24, 32, 40, 48, 64 and 256 pixels) and writes res/tavrin.ico. Pure Python:
+the icon is pixel art, drawn by hand-placed rectangles. The 16-pixel image
+has a drawing of its own; the others place the 32-pixel drawing's rectangles
+on their own grid, each edge on a whole pixel and no part thinner than one,
+so every size stays crisp instead of being scaled by the system."""
 
 import struct
 import sys
+import zlib
+
+SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+PNG_FROM = 256  # images this large are stored as PNG, as Windows expects
 
 BODY = (0x4A, 0x55, 0x68, 255)      # slate body
 BODY_HI = (0x6E, 0x7B, 0x92, 255)   # top edge highlight
@@ -28,23 +36,32 @@ def rect(img, x0, y0, x1, y1, colour):
             img[y][x] = colour
 
 
-def draw32():
-    img = canvas(32)
+def draw32(size=32):
+    img = canvas(size)
+    scale = size / 32
+
+    def place(x0, y0, x1, y1, colour):
+        # The 32-pixel rectangle's edges on this grid, at least a pixel wide.
+        left, top = round(x0 * scale), round(y0 * scale)
+        right = max(left, round((x1 + 1) * scale) - 1)
+        bottom = max(top, round((y1 + 1) * scale) - 1)
+        rect(img, left, top, right, bottom, colour)
+
     # The page standing in the feeder.
-    rect(img, 8, 1, 23, 16, PAPER_EDGE)
-    rect(img, 9, 2, 22, 16, PAPER)
+    place(8, 1, 23, 16, PAPER_EDGE)
+    place(9, 2, 22, 16, PAPER)
     for y in (4, 7, 10, 13):
-        rect(img, 11, y, 20 if y != 13 else 16, y, TEXT)
+        place(11, y, 20 if y != 13 else 16, y, TEXT)
     # The body.
-    rect(img, 2, 15, 29, 28, BODY_LO)
-    rect(img, 3, 16, 28, 27, BODY)
-    rect(img, 3, 16, 28, 17, BODY_HI)
-    rect(img, 6, 15, 25, 16, SLOT)       # feeder slot the page goes into
-    rect(img, 6, 20, 17, 24, BODY_LO)    # LCD bezel
-    rect(img, 7, 21, 16, 23, LCD)
-    rect(img, 22, 21, 25, 24, BODY_LO)   # scan button
-    rect(img, 23, 22, 24, 23, LED)
-    rect(img, 4, 29, 27, 29, BODY_LO)    # foot shadow
+    place(2, 15, 29, 28, BODY_LO)
+    place(3, 16, 28, 27, BODY)
+    place(3, 16, 28, 17, BODY_HI)
+    place(6, 15, 25, 16, SLOT)       # feeder slot the page goes into
+    place(6, 20, 17, 24, BODY_LO)    # LCD bezel
+    place(7, 21, 16, 23, LCD)
+    place(22, 21, 25, 24, BODY_LO)   # scan button
+    place(23, 22, 24, 23, LED)
+    place(4, 29, 27, 29, BODY_LO)    # foot shadow
     return img
 
 
@@ -77,14 +94,28 @@ def bitmap_entry(img):
     return header + pixels + bytes(mask)
 
 
+def png_entry(img):
+    size = len(img)
+    raw = b''.join(b'\x00' + b''.join(bytes(pixel) for pixel in row) for row in img)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
 def main(path):
-    images = [draw16(), draw32()]
-    blobs = [bitmap_entry(img) for img in images]
+    images = [draw16() if size == 16 else draw32(size) for size in SIZES]
+    blobs = [png_entry(img) if len(img) >= PNG_FROM else bitmap_entry(img) for img in images]
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for img, blob in zip(images, blobs):
         size = len(img)
-        out += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(blob), offset)
+        # The directory writes 256 as 0.
+        out += struct.pack('<BBBBHHII', size % 256, size % 256, 0, 0, 1, 32, len(blob), offset)
         offset += len(blob)
     out += b''.join(blobs)
     with open(path, 'wb') as f:

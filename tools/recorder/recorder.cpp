@@ -2,7 +2,7 @@
 // "UserUtility.exe", an application the still-image service starts for an
 // event). Each start appends one line to its log and exits with 0:
 //
-//   <own path> TAB <arguments> TAB <whole command line> CR LF
+//   <own path> TAB <current folder> TAB <arguments> TAB <whole command line> CR LF
 //
 // <arguments> is the command line without the program name, as the C runtime
 // splits it off (the first word, quoted or not, and the blanks after it).
@@ -38,8 +38,13 @@ int main() {
     if (length == 0 || length >= sizeof(ownPath)) {
         return 1;
     }
+    char folder[MAX_PATH];
+    length = GetCurrentDirectoryA(sizeof(folder), folder);
+    if (length == 0 || length >= sizeof(folder)) {
+        return 1;
+    }
     std::string commandLine = GetCommandLineA();
-    std::string line = recorder::FormatLine(ownPath, commandLine);
+    std::string line = recorder::FormatLine(ownPath, folder, commandLine);
     // Each start writes its line at once and whole, so that starts of
     // several copies never interleave.
     HANDLE log =

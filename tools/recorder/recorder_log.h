@@ -1,6 +1,7 @@
 #pragma once
 // The recorder's log, for the recorder and for the tests that read it: one
-// line per start, "<own path> TAB <arguments> TAB <command line> CR LF".
+// line per start,
+// "<own path> TAB <current folder> TAB <arguments> TAB <command line> CR LF".
 // Header-only.
 
 #include <fstream>
@@ -15,6 +16,7 @@ constexpr char kLogFileName[] = "recorder.log";
 
 struct Start {
     std::string program;      // the recorder's own path
+    std::string folder;       // the current folder it was started in
     std::string arguments;    // the command line without the program name
     std::string commandLine;  // the whole command line
 };
@@ -36,8 +38,9 @@ inline std::string ArgumentsOf(const std::string& commandLine) {
     return commandLine.substr(at);
 }
 
-inline std::string FormatLine(const std::string& program, const std::string& commandLine) {
-    return program + "\t" + ArgumentsOf(commandLine) + "\t" + commandLine + "\r\n";
+inline std::string FormatLine(const std::string& program, const std::string& folder,
+                              const std::string& commandLine) {
+    return program + "\t" + folder + "\t" + ArgumentsOf(commandLine) + "\t" + commandLine + "\r\n";
 }
 
 // The starts logged so far, oldest first; empty when there is no log.
@@ -51,11 +54,12 @@ inline std::vector<Start> ReadLog(const std::string& path) {
         }
         size_t first = line.find('\t');
         size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
-        if (second == std::string::npos) {
+        size_t third = second == std::string::npos ? second : line.find('\t', second + 1);
+        if (third == std::string::npos) {
             continue;
         }
         starts.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
-                          line.substr(second + 1)});
+                          line.substr(second + 1, third - second - 1), line.substr(third + 1)});
     }
     return starts;
 }
