@@ -72,8 +72,8 @@ HWND FindSettingsWindow(const std::string& mainTitle) {
     return nullptr;
 }
 
-// "Global\" + the executable's base name.
-std::string MutexName() {
+// The executable's base name, which names the instance mutexes.
+std::string ExecutableBaseName() {
     char path[kPathBytes] = "";
     GetModuleFileNameA(nullptr, path, sizeof(path));
     path[sizeof(path) - 1] = '\0';
@@ -88,7 +88,7 @@ std::string MutexName() {
     if (dot != std::string::npos) {
         name.erase(dot);
     }
-    return "Global\\" + name;
+    return name;
 }
 
 // "C:\Tavrin\" gives "C:\Tavrin"; a drive's root keeps its backslash.
@@ -244,9 +244,16 @@ int CTavrinApp::ExitInstance() {
 
 void CTavrinApp::FindRunningInstance() {
     m_otherInstance = nullptr;
-    InstanceMutex mutex = CreateInstanceMutex(MutexName());
-    m_mutex.reset(mutex.handle);
-    if (!mutex.existed) {
+    // The global mutex is the one other programs test for. The session's own
+    // one tells whether a copy runs where our window walk can find it: a copy
+    // in another session (another user, a remote desktop) has no window here,
+    // and walking for it would only delay this start.
+    std::string baseName = ExecutableBaseName();
+    InstanceMutex global = CreateInstanceMutex("Global\\" + baseName);
+    InstanceMutex session = CreateInstanceMutex("Local\\" + baseName);
+    m_mutex.reset(global.handle);
+    m_sessionMutex.reset(session.handle);
+    if (!global.existed || !session.existed) {
         return;
     }
     std::string mainTitle = GetLangText("Maintitle");

@@ -28,7 +28,8 @@ public:
 
     // The language texts, the settings record and the codes are kept by their
     // own subsystems (Language(), Settings(), Codes()).
-    HandleOwner m_mutex;  // single-instance mutex, held for the life of the process
+    HandleOwner m_mutex;         // single-instance mutex, held for the life of the process
+    HandleOwner m_sessionMutex;  // the same for this logon session only
     int m_eventNumber = 0;
     int m_scannerCode = 0;
     int m_eventAccepted = 0;

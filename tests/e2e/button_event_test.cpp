@@ -55,14 +55,15 @@ bool SamePath(const std::string& a, const std::string& b) {
 }
 
 // Stands in for a resident instance that is not ours: the single-instance
-// mutex and a hidden window with the main title that answers message 1428
-// with `reply`, on a thread of its own. Without the settings window's mark it
-// stands in for one of the program's message boxes instead.
+// mutexes (the global one and this session's) and a hidden window with the main title that answers
+// message 1428 with `reply`, on a thread of its own. Without the settings window's mark it stands
+// in for one of the program's message boxes instead.
 class FakeResident {
 public:
     explicit FakeResident(LRESULT reply, bool settingsWindow = true, const char* title = kTitle)
         : m_reply(reply), m_settingsWindow(settingsWindow), m_title(title) {
         m_mutex = CreateMutexA(nullptr, FALSE, "Global\\Tavrin");
+        m_sessionMutex = CreateMutexA(nullptr, FALSE, "Local\\Tavrin");
         m_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
         WaitForSingleObject(m_ready, kWaitMs);
@@ -75,6 +76,7 @@ public:
         CloseHandle(m_thread);
         CloseHandle(m_ready);
         CloseHandle(m_mutex);
+        CloseHandle(m_sessionMutex);
     }
     FakeResident(const FakeResident&) = delete;
     FakeResident& operator=(const FakeResident&) = delete;
@@ -124,6 +126,7 @@ private:
     bool m_settingsWindow;
     const char* m_title;
     HANDLE m_mutex = nullptr;
+    HANDLE m_sessionMutex = nullptr;
     HANDLE m_ready = nullptr;
     HANDLE m_thread = nullptr;
     HWND m_window = nullptr;

@@ -354,9 +354,10 @@ TEST_F(InstallerTest, SilentInstallPlacesFilesRegistersAndStartsHidden) {
 // end at once, so what is read is the package's file, not the program's.
 TEST_F(InstallerTest, InstallCreatesStartupShortcutAndUninstallRemovesIt) {
     HandleOwner mutex(CreateMutexA(nullptr, FALSE, "Global\\Tavrin"));
+    HandleOwner sessionMutex(CreateMutexA(nullptr, FALSE, "Local\\Tavrin"));
     HWND running = CreateWindowExA(0, "STATIC", kTitle, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                    nullptr, nullptr);
-    ASSERT_TRUE(mutex && running);
+    ASSERT_TRUE(mutex && sessionMutex && running);
     SetPropA(running, kSettingsWindowProperty, reinterpret_cast<HANDLE>(1));
 
     ASSERT_EQ(RunInstaller("/i", TAVRIN_PACKAGE, "install-shortcut"), 0u);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/owners.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
 #include "ui/window_messages.h"
@@ -225,6 +226,22 @@ TEST_F(ResidentEndTest, ASecondStartFindsTheResidentOnTheFirstWalk) {
     EXPECT_TRUE(WaitForVisibility(m_window, true, kWaitMs))
         << "the second start did not hand over to the resident";
     EXPECT_EQ(1, InstanceWalks(trace, second.Id()));
+}
+
+// A copy in another session (another user, a remote desktop) holds the global
+// mutex but has no window this session can find: the start becomes this
+// session's resident at once, without walking the windows for it.
+TEST_F(ResidentEndTest, ACopyInAnotherSessionDoesNotDelayTheStart) {
+    HandleOwner otherSessionsMutex(CreateMutexA(nullptr, FALSE, "Global\\Tavrin"));
+    ASSERT_TRUE(otherSessionsMutex);
+    std::string trace = m_root + "\\trace.txt";
+    ASSERT_TRUE(SetEnvironmentVariableA("TAVRIN_TRACE", trace.c_str()));
+    StartHoldingResident();
+    SetEnvironmentVariableA("TAVRIN_TRACE", nullptr);
+    std::ifstream file(trace);
+    std::string first;
+    ASSERT_TRUE(std::getline(file, first)) << "the resident wrote no start-up trace";
+    EXPECT_EQ(0, InstanceWalks(trace, m_resident.Id()));
 }
 
 }  // namespace
