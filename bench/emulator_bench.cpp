@@ -10,6 +10,7 @@
 
 #include "bench/bench_util.h"
 #include "device/transport.h"
+#include "frame/step_trace.h"
 #include "models/model_types.h"
 #include "panel/identify_model.h"
 #include "sim/sim_control.h"
@@ -124,6 +125,8 @@ bool RunEmulatorBench() {
     }
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
+    long long signalledBefore = WaitCount(WaitKind::kSignalled);
+    long long polledBefore = WaitCount(WaitKind::kPolled);
     identifyMs = MsPerCall(
         kIdentifications,
         [] {
@@ -131,6 +134,9 @@ bool RunEmulatorBench() {
             return IdentifyModel(&model) && model == kModelWidePanel;
         },
         &ok);
+    double identifications = static_cast<double>(kIdentifications * Runs());
+    double signalledWaits = (WaitCount(WaitKind::kSignalled) - signalledBefore) / identifications;
+    double polledWaits = (WaitCount(WaitKind::kPolled) - polledBefore) / identifications;
     TransportShutdown();
     sim::control::Reset();
     e2e::RemoveTree(root);
@@ -144,6 +150,9 @@ bool RunEmulatorBench() {
     PrintRow({"image part write, 16 KB out", imagePartMs, "ms", reference, fileMs, "", 0});
     PrintRow({"identification (list, probe, open, monitor, reads)", identifyMs, "ms", reference,
               fileMs, "", 0});
+    PrintRow(
+        {"  waits for the worker per identification: signalled", signalledWaits, "", "", 0, "", 0});
+    PrintRow({"  polled waits per identification", polledWaits, "", "", 0, "0", 0});
     return true;
 }
 

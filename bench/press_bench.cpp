@@ -96,29 +96,37 @@ void Cleanup() {
     e2e::RemoveTree(TheFiles().root);
 }
 
-// What one event process left in the trace: its steps in order.
+// What one event process left in the trace: its steps in order, and its
+// waits for its other threads.
 using Steps = std::vector<std::pair<std::string, double>>;
-
-Steps StepsOf(DWORD pid) {
-    Steps steps;
-    for (const std::string& line : ReadLines(TheFiles().trace)) {
-        std::istringstream fields(line);
-        unsigned long linePid = 0;
-        std::string step;
-        long long micros = 0;
-        if (fields >> linePid >> step >> micros && linePid == pid) {
-            steps.emplace_back(step, micros / 1000.0);
-        }
-    }
-    return steps;
-}
 
 struct Sample {
     double totalMs = 0;
     double emulatorMs = 0;  // -1: the emulator did not report
     double emulatorCalls = 0;
     Steps steps;
+    double signalledWaits = 0;
+    double polledWaits = 0;
 };
+
+void ReadTrace(DWORD pid, Sample* sample) {
+    for (const std::string& line : ReadLines(TheFiles().trace)) {
+        std::istringstream fields(line);
+        unsigned long linePid = 0;
+        std::string step;
+        long long value = 0;
+        if (!(fields >> linePid >> step >> value) || linePid != pid) {
+            continue;
+        }
+        if (step == "waits-signalled") {
+            sample->signalledWaits = static_cast<double>(value);
+        } else if (step == "waits-polled") {
+            sample->polledWaits = static_cast<double>(value);
+        } else {
+            sample->steps.emplace_back(step, value / 1000.0);
+        }
+    }
+}
 
 // The emulator's own time in process pid: its sessions and their time.
 void ReadEmulatorTime(DWORD pid, Sample* sample) {
@@ -154,7 +162,7 @@ bool Measure(Start start, Sample* sample) {
     if (!started) {
         return Fail(Format("process %lu did not start the capture program", pid));
     }
-    sample->steps = StepsOf(pid);
+    ReadTrace(pid, sample);
     ReadEmulatorTime(pid, sample);
     return true;
 }
@@ -359,6 +367,13 @@ bool RunPressBench() {
               bare + " (direct)", handOverRef, "<= 1.3x", 1.3});
     PrintRow({"  our share (the event process's emulator time out)",
               MedianOurShare(handedOver.ours), "ms", bare + " (direct)", handOverRef, "", 0});
+
+    PrintRow({"  waits for another thread per press: signalled",
+              MedianOf(pressed.ours, &Sample::signalledWaits), "", "", 0, "", 0});
+    PrintRow({"  polled waits per press", MedianOf(pressed.ours, &Sample::polledWaits), "", "", 0,
+              "0", 0});
+    PrintRow({"  polled waits per hand-over (event process)",
+              MedianOf(handedOver.ours, &Sample::polledWaits), "", "", 0, "0", 0});
 
     PrintSection("2. Where the time goes (TAVRIN_TRACE)");
     PrintSteps("event process alone, emulated Brisko", pressed.ours);

@@ -10,11 +10,11 @@
 #include "device/event_lookup.h"
 #include "device/launch_list.h"
 #include "device/sti_escape.h"
+#include "device/thread_wait.h"
 #include "frame/owners.h"
 
 namespace {
 
-constexpr DWORD kPollMs = 1;
 constexpr size_t kMonitorNameUnits = 128;  // 256 bytes
 constexpr size_t kRecordNameBytes = 128;
 
@@ -133,7 +133,7 @@ uint32_t BackendStartMonitor(const DeviceRecord& record, DWORD* lastError) {
         ClearBlock();
         return kBackendFailed;
     }
-    WaitForSingleObject(g_block.acknowledge.get(), INFINITE);
+    WaitForSignal(g_block.acknowledge.get());
     ResetEvent(g_block.acknowledge.get());
     // Without the subscription the thread would wake only to stop.
     STISUBSCRIBE subscription = {};
@@ -145,28 +145,33 @@ uint32_t BackendStartMonitor(const DeviceRecord& record, DWORD* lastError) {
     return kBackendOk;
 }
 
+// A stop is asked for only while the thread waits, so that the notification
+// in hand is read and passed on in full.
+bool RequestStop() {
+    uint8_t waiting = kMonitorWaiting;
+    return g_block.state.compare_exchange_strong(waiting, kMonitorStopRequested) ||
+           waiting == kMonitorEnded;
+}
+
 void StopEventMonitor() {
     if (g_block.thread) {
-        // Wait for the notification in hand, then ask the waiting thread to
-        // end; only then is the device told to stop notifying, so the
-        // notification being handled is read and passed on in full.
-        for (;;) {
-            uint8_t waiting = kMonitorWaiting;
-            if (g_block.state.compare_exchange_strong(waiting, kMonitorStopRequested) ||
-                waiting == kMonitorEnded) {
-                break;
+        // The thread sets the acknowledge event each time it is back to
+        // waiting; it is reset before looking again, so a return to waiting
+        // after that look always wakes this thread.
+        WaitForSignal(g_block.acknowledge.get(), [] {
+            if (RequestStop()) {
+                return true;
             }
-            Sleep(kPollMs);
-        }
+            ResetEvent(g_block.acknowledge.get());
+            return RequestStop();
+        });
+        // Only now is the device told to stop notifying.
         if (g_block.subscribed) {
             WithDeviceLock([] { return g_block.device->UnSubscribe(); });
         }
         SetEvent(g_block.signal.get());
-        while (g_block.state != kMonitorEnded) {
-            Sleep(kPollMs);
-        }
-        // The thread still sets the acknowledge event after its last state.
-        WaitForSingleObject(g_block.thread.get(), INFINITE);
+        // The thread ends right after its last state and acknowledgement.
+        WaitForSignal(g_block.thread.get());
     }
     ClearBlock();
 }

@@ -1,10 +1,6 @@
 #include "device/request_worker.h"
 
-namespace {
-
-constexpr DWORD kPollMs = 1;
-
-}  // namespace
+#include "device/thread_wait.h"
 
 RequestWorker::RequestWorker(RequestHandler handler, DWORD* lastError, SIZE_T stackBytes)
     : m_handler(handler), m_lastError(lastError), m_stackBytes(stackBytes) {}
@@ -13,28 +9,41 @@ RequestWorker::~RequestWorker() {
     Discard();
 }
 
-void RequestWorker::WaitUntilReady() const {
-    for (;;) {
-        uint32_t state = m_state.load();
-        if (state == kIdle || state == kEnded) {
-            return;
-        }
-        Sleep(kPollMs);
+// The idle event follows the state: it is reset before a request is posted
+// and set once the worker is idle or has ended, after the request's results
+// are stored. The requester waits for the event, not the state, so it never
+// goes on before the worker is through with the event.
+void RequestWorker::SetState(State state) {
+    if (state == kPosted) {
+        ResetEvent(m_idle.get());
     }
+    m_state = state;
+    if (state == kIdle || state == kEnded) {
+        SetEvent(m_idle.get());
+    }
+}
+
+void RequestWorker::WaitUntilReady() const {
+    if (!m_thread) {
+        return;
+    }
+    WaitForSignal(m_idle.get());
 }
 
 bool RequestWorker::Start() {
     m_state = kIdle;
     m_wake.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!m_wake) {
+    m_idle.reset(CreateEventA(nullptr, TRUE, TRUE, nullptr));
+    if (!m_wake || !m_idle) {
         *m_lastError = GetLastError();
+        Discard();
         return false;
     }
     m_thread.reset(CreateThread(nullptr, m_stackBytes, ThreadMain, this,
                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!m_thread) {
         *m_lastError = GetLastError();
-        m_wake.reset();
+        Discard();
         return false;
     }
     if (!SetThreadPriority(m_thread.get(), THREAD_PRIORITY_ABOVE_NORMAL)) {
@@ -62,8 +71,7 @@ bool RequestWorker::Post(RequestCode code, uint32_t* result,
     if (!m_thread && !Start()) {
         return false;
     }
-    WaitUntilReady();
-    m_state = kPosted;
+    SetState(kPosted);
     SetEvent(m_wake.get());
     if (code != kRequestExecute) {
         WaitUntilReady();
@@ -74,6 +82,7 @@ bool RequestWorker::Post(RequestCode code, uint32_t* result,
 void RequestWorker::Discard() {
     m_thread.reset();
     m_wake.reset();
+    m_idle.reset();
 }
 
 DWORD WINAPI RequestWorker::ThreadMain(void* self) {
@@ -85,16 +94,19 @@ void RequestWorker::Run() {
     for (;;) {
         WaitForSingleObject(m_wake.get(), INFINITE);
         ResetEvent(m_wake.get());
-        while (m_state == kIdle) {
+        // The requester sets the state before the wake event: a wake-up that
+        // finds nothing posted is a fault of the caller's, reported and
+        // slept through.
+        if (m_state == kIdle) {
             OutputDebugStringA("Warning !!! Invalid Call!\n");
-            Sleep(kPollMs);
+            continue;
         }
         m_state = kWorking;
         m_handler(m_code, m_result, m_args);
         if (m_code == kRequestStop) {
-            m_state = kEnded;
+            SetState(kEnded);
             return;
         }
-        m_state = kIdle;
+        SetState(kIdle);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The request worker: one thread that carries out every device access. The
-// requesting thread posts one request at a time through a plain state word
-// and a wake event, and polls every 1 ms until the worker is idle again; only
-// the execute request is not waited for.
+// requesting thread posts one request at a time through a state word and a
+// wake event, and sleeps on the idle event, which the worker sets when it is
+// idle again (or has ended); only the execute request is not waited for.
 
 #include <windows.h>
 
@@ -53,17 +53,23 @@ public:
 
     bool HasThread() const { return static_cast<bool>(m_thread); }
 
+    // Returns when the worker has finished the request in hand (at once when
+    // there is no worker): an execute request's final status is then in its
+    // block.
+    void WaitUntilReady() const;
+
 private:
     static DWORD WINAPI ThreadMain(void* self);
     void Run();
     bool Start();
-    void WaitUntilReady() const;
+    void SetState(State state);
 
     RequestHandler m_handler;
     DWORD* m_lastError;
     SIZE_T m_stackBytes;
     std::atomic<uint32_t> m_state{kIdle};
     HandleOwner m_wake;
+    HandleOwner m_idle;  // manual reset: set while the state is idle or ended
     RequestCode m_code = kRequestStartStillImage;
     uint32_t* m_result = nullptr;
     // The arguments are copied: the execute request's poster does not wait.

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr DWORD kPollMs = 1;
-
 struct TransportState {
     bool stillImageReady = false;
     PatternTables patterns = {};
@@ -153,10 +151,9 @@ uint32_t TransportOpen(const DeviceRecord* record) {
     testUnitReady.cdbLength = cdb::kCdb6Bytes;
     cdb::BuildTestUnitReady(testUnitReady.cdb);
     TransportExecute(&testUnitReady);
-    uint8_t status;
-    while ((status = LoadRequestStatus(testUnitReady)) == kSrbPending) {
-        Sleep(kPollMs);
-    }
+    // The worker stores the final status before it goes idle.
+    Worker().WaitUntilReady();
+    uint8_t status = LoadRequestStatus(testUnitReady);
     // CHECK CONDITION (not ready, for instance) still means the device answers.
     if (status == kSrbComplete || testUnitReady.targetStatus == kTargetCheckCondition) {
         // The monitor's result does not decide the open.

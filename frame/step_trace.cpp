@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "frame/owners.h"
@@ -25,6 +26,13 @@ struct Trace {
     ULONGLONG firstMarkTime = 0;
     LONGLONG firstMarkCounter = 0;
 };
+
+std::atomic<long long> g_signalledWaits{0};
+std::atomic<long long> g_polledWaits{0};
+
+std::atomic<long long>& WaitCounter(WaitKind kind) {
+    return kind == WaitKind::kSignalled ? g_signalledWaits : g_polledWaits;
+}
 
 Trace& TheTrace() {
     static Trace trace;
@@ -69,6 +77,14 @@ void TraceStep(const char* step) {
     trace.marks[trace.count++] = Mark{step, counter};
 }
 
+void CountWait(WaitKind kind) {
+    ++WaitCounter(kind);
+}
+
+long long WaitCount(WaitKind kind) {
+    return WaitCounter(kind).load();
+}
+
 void WriteStepTrace() {
     Trace& trace = TheTrace();
     if (!Enabled(trace) || trace.count == 0) {
@@ -82,7 +98,7 @@ void WriteStepTrace() {
     }
     long long firstMark = static_cast<long long>(trace.firstMarkTime - Units(created)) / 10;
     DWORD pid = GetCurrentProcessId();
-    char text[kMaxSteps * 64 + 64];
+    char text[kMaxSteps * 64 + 192];
     int used = std::snprintf(text, sizeof(text), "%lu created 0\r\n", pid);
     for (int i = 0; i < trace.count && used < static_cast<int>(sizeof(text)); ++i) {
         long long micros = firstMark + (trace.marks[i].counter - trace.firstMarkCounter) * 1000000 /
@@ -91,6 +107,11 @@ void WriteStepTrace() {
                               trace.marks[i].step, micros);
     }
     trace.count = 0;
+    if (used < static_cast<int>(sizeof(text))) {
+        used += std::snprintf(text + used, sizeof(text) - used,
+                              "%lu waits-signalled %lld\r\n%lu waits-polled %lld\r\n", pid,
+                              WaitCount(WaitKind::kSignalled), pid, WaitCount(WaitKind::kPolled));
+    }
     if (used >= static_cast<int>(sizeof(text))) {
         used = static_cast<int>(sizeof(text)) - 1;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/cdb.h"
+#include "device/thread_wait.h"
 #include "device/transport.h"
 #include "frame/owners.h"
 
@@ -38,7 +39,7 @@ CommandResult ScannerCommand::ExecuteCommand() {
     // status; the event is only closed after that, so the worker can never
     // signal a handle that has since been closed or given to another event.
     if (m_execute(&m_block) == 0) {
-        WaitForSingleObject(completion.get(), INFINITE);
+        WaitForSignal(completion.get());
     }
 
     uint8_t status = LoadRequestStatus(m_block);

@@ -143,12 +143,31 @@ bool CaptureEntry::ParseLine(const std::string& line, CaptureEntry* entry) {
     return true;
 }
 
+namespace {
+
+// The data of one command, in a file of its own that no one reads before the
+// line naming it is written.
+bool WriteDataFile(const std::string& path, const Bytes& data) {
+    HandleOwner file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    return data.empty() || (::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()),
+                                        &written, nullptr) &&
+                            written == data.size());
+}
+
+}  // namespace
+
 bool AppendCapture(const std::string& simFolder, SimState* state, CaptureEntry* entry) {
     entry->number = state->nextCaptureNumber++;
     if (entry->hasData) {
         std::string folder = CaptureDataFolder(simFolder);
-        if (!EnsureFolder(folder) || !WriteWholeFile(folder + "\\" + entry->DataFileName(),
-                                                     entry->data.data(), entry->data.size())) {
+        std::string path = folder + "\\" + entry->DataFileName();
+        if (!WriteDataFile(path, entry->data) &&
+            (!EnsureFolder(folder) || !WriteDataFile(path, entry->data))) {
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <map>
 
 namespace sim {
 
@@ -155,8 +156,32 @@ void RemoveFilesIn(const std::string& folder) {
     FindClose(search);
 }
 
+namespace {
+
+// The named mutexes this process opened, by name: each is opened once and
+// kept, as every call into the emulator takes one.
+HANDLE OpenedMutex(const std::string& name) {
+    static SRWLOCK lock = SRWLOCK_INIT;
+    static std::map<std::string, HANDLE>& opened = *new std::map<std::string, HANDLE>();
+    AcquireSRWLockExclusive(&lock);
+    HANDLE mutex = nullptr;
+    auto found = opened.find(name);
+    if (found != opened.end()) {
+        mutex = found->second;
+    } else {
+        mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+        if (mutex) {
+            opened.emplace(name, mutex);
+        }
+    }
+    ReleaseSRWLockExclusive(&lock);
+    return mutex;
+}
+
+}  // namespace
+
 NamedMutexHold::NamedMutexHold(const std::string& name) {
-    mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
+    mutex_ = OpenedMutex(name);
     if (!mutex_) {
         return;
     }
@@ -167,9 +192,6 @@ NamedMutexHold::NamedMutexHold(const std::string& name) {
 NamedMutexHold::~NamedMutexHold() {
     if (held_) {
         ReleaseMutex(mutex_);
-    }
-    if (mutex_) {
-        CloseHandle(mutex_);
     }
 }
 

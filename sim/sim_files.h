@@ -40,8 +40,9 @@ bool RemoveFile(const std::string& path);
 // Deletes the files directly inside a folder (not the folder itself).
 void RemoveFilesIn(const std::string& folder);
 
-// Holds a named mutex for its lifetime. An abandoned mutex (a process died
-// holding it) counts as taken: the files are rewritten whole, never half.
+// Holds a named mutex for its lifetime (the mutex itself stays open for the
+// process). An abandoned mutex (a process died holding it) counts as taken:
+// the files are rewritten whole, never half.
 class NamedMutexHold {
 public:
     explicit NamedMutexHold(const std::string& name);

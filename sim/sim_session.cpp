@@ -1,6 +1,7 @@
 #include "sim/sim_session.h"
 
 #include "sim/registry_sync.h"
+#include "sim/shared_state.h"
 
 namespace sim {
 
@@ -81,17 +82,30 @@ CachedFile& ScenarioFile() {
     return file;
 }
 
-// The state file, and the state parsed from its text.
+// The state as this process last parsed it from its folder's shared
+// section, with the section's generation then: while that is unchanged, so
+// is the state.
 struct CachedState {
-    CachedFile file;
-    std::string parsedText;
+    std::string folder;
+    uint64_t generation = 0;
     SimState state;
     std::string serialized;
+    bool valid = false;
 };
 
-CachedState& StateFile() {
+CachedState& ParsedState() {
     static CachedState state;
     return state;
+}
+
+void RememberState(const std::string& folder, uint64_t generation, const SimState& state,
+                   const std::string& serialized) {
+    CachedState& cached = ParsedState();
+    cached.folder = folder;
+    cached.generation = generation;
+    cached.state = state;
+    cached.serialized = serialized;
+    cached.valid = true;
 }
 
 // Sessions open on this thread: only the outermost one is timed.
@@ -149,19 +163,18 @@ Session::Session() {
         cache.valid = true;
     }
 
-    std::string stateText;
-    CachedState& cachedState = StateFile();
-    if (ReadThroughCache(&cachedState.file, folder_ + "\\" + kStateFile, &stateText)) {
-        if (stateText != cachedState.parsedText) {
-            cachedState.state = SimState::FromIni(IniDocument::Parse(stateText));
-            cachedState.serialized = cachedState.state.ToIni().Serialize();
-            cachedState.parsedText = stateText;
-        }
-        state_ = cachedState.state;
-        stateText_ = cachedState.serialized;
-    } else {
-        stateText_ = state_.ToIni().Serialize();
+    shared_ = SharedState::Open(folder_);
+    if (!shared_) {
+        return;
     }
+    shared_->FollowFolder();
+    CachedState& cached = ParsedState();
+    if (!cached.valid || cached.folder != folder_ || cached.generation != shared_->generation()) {
+        SimState parsed = SimState::FromIni(IniDocument::Parse(shared_->Text()));
+        RememberState(folder_, shared_->generation(), parsed, parsed.ToIni().Serialize());
+    }
+    state_ = cached.state;
+    stateText_ = cached.serialized;
     ok_ = true;
 
     // A scenario with errors is reported once in the capture, whichever
@@ -237,11 +250,9 @@ bool Session::Commit() {
     }
     std::string stateText = state_.ToIni().Serialize();
     if (stateText != stateText_) {
-        std::string path = folder_ + "\\" + kStateFile;
-        if (WriteTextFile(path, stateText)) {
-            // The text is kept; the next session parses it as it would
-            // have parsed the file.
-            Remember(&StateFile().file, path, stateText);
+        if (shared_->Store(stateText)) {
+            // The next session of this process takes the state as it is.
+            RememberState(folder_, shared_->generation(), state_, stateText);
         } else {
             written = false;
         }

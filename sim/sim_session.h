@@ -15,6 +15,8 @@
 
 namespace sim {
 
+class SharedState;
+
 // Time this process spent in sessions (the emulator's own work: the files
 // mutex, the files and what the scanners do), outermost sessions only.
 struct SessionTime {
@@ -64,6 +66,7 @@ private:
     bool scenarioEdited_ = false;
     Scenario scenario_;
     std::vector<std::string> errors_;
+    SharedState* shared_ = nullptr;
     SimState state_;
     std::string stateText_;
     bool committed_ = false;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "device/transport.h"
+#include "frame/step_trace.h"
+#include "tests/device/bounded_run.h"
 #include "tests/device/emulator_fixture.h"
 #include "tools/recorder/recorder_log.h"
 
@@ -241,8 +243,13 @@ TEST_F(EventMonitorTest, AStopWhileANotificationIsHandledFinishesItFirst) {
         Open(0);
         ASSERT_TRUE(sim::control::ClearCapture());
         Press("Brisko", "Button2");
-        TransportShutdown();
+        long long polled = WaitCount(WaitKind::kPolled);
+        // The stop sleeps until the monitor is back to waiting and has
+        // ended; a monitor that forgot to signal would hold it for ever.
+        ASSERT_TRUE(RunsWithin(kSignalBoundMs, [] { TransportShutdown(); }))
+            << "the stop was never woken" << CaptureText();
         ASSERT_FALSE(EventMonitorRunning());
+        EXPECT_EQ(WaitCount(WaitKind::kPolled), polled);
 
         std::vector<sim::CaptureEntry> entries;
         ASSERT_TRUE(sim::control::ReadCapture(&entries, false));

@@ -8,6 +8,8 @@
 #include <atomic>
 
 #include "device/request_posting.h"
+#include "frame/step_trace.h"
+#include "tests/device/bounded_run.h"
 
 namespace {
 
@@ -49,11 +51,15 @@ protected:
     }
     void TearDown() override {
         SetEvent(g_seen.releaseExecute);
-        PostRequest(worker, kRequestStop, 0);
-        worker.Discard();
-        CloseHandle(g_seen.releaseExecute);
+        // A worker that never signalled stays behind with its requester.
+        if (!hung) {
+            PostRequest(worker, kRequestStop, 0);
+            worker.Discard();
+            CloseHandle(g_seen.releaseExecute);
+        }
     }
 
+    bool hung = false;
     DWORD lastError = 0;
     RequestWorker worker{Handler, &lastError};
 };
@@ -75,6 +81,32 @@ TEST_F(RequestWorkerTest, ExecuteIsNotWaitedForButTheNextRequestWaitsForIt) {
     EXPECT_EQ(g_seen.executeFinishedAt.load(), 1);
     EXPECT_EQ(g_seen.holdStartedAt.load(), 2)
         << "the next request should start only after the execute request finished";
+}
+
+// A requester sleeps until the worker signals that it is idle again: a
+// worker that forgot to would leave it waiting for ever.
+TEST_F(RequestWorkerTest, ARequesterSleepsUntilTheWorkerSignalsItIsIdle) {
+    long long polled = WaitCount(WaitKind::kPolled);
+    long long signalled = WaitCount(WaitKind::kSignalled);
+    ScsiRequestBlock block = {};
+    PostExecuteRequest(worker, &block);
+    auto* requester = new devicetest::StepThread([this] {
+        PostRequest(worker, kRequestHold, 0);
+        PostRequest(worker, kRequestRelease, 0);
+    });
+    // The execute request is still in hand: the requester goes to sleep,
+    // and is counted as it does.
+    while (WaitCount(WaitKind::kSignalled) == signalled && requester->Running()) {
+        SwitchToThread();
+    }
+    SetEvent(g_seen.releaseExecute);
+    hung = !requester->EndsWithin(devicetest::kSignalBoundMs);
+    ASSERT_FALSE(hung) << "the requester was never woken after the execute request";
+    delete requester;
+    EXPECT_EQ(g_seen.executeFinishedAt.load(), 1);
+    EXPECT_EQ(g_seen.holdStartedAt.load(), 2) << "the hold ran before the execute request ended";
+    EXPECT_GT(WaitCount(WaitKind::kSignalled), signalled);
+    EXPECT_EQ(WaitCount(WaitKind::kPolled), polled) << "a requester woke to find the worker busy";
 }
 
 TEST_F(RequestWorkerTest, AfterTheStopRequestTheNextRequestCreatesANewWorker) {

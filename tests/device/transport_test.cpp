@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "device/cdb.h"
+#include "frame/step_trace.h"
+#include "tests/device/bounded_run.h"
 #include "tests/device/emulator_fixture.h"
 
 namespace devicetest {
@@ -331,6 +333,34 @@ TEST_F(TransportTest, ARequestAfterAnExecuteWaitsUntilItCompletes) {
     TransportUnlock();
     EXPECT_EQ(LoadRequestStatus(block), kSrbComplete)
         << "the next request should have waited for the slow command";
+}
+
+// Every wait of a request, an open's TEST UNIT READY and a command sleeps on
+// the other side's signal: a slow scanner makes each of them wait, and a side
+// that forgot to signal would leave it waiting for ever.
+TEST_F(TransportTest, WaitsForASlowScannerAreWokenBySignalsNotPolls) {
+    Install({Scanner("a")});
+    ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=00 delay 200"));
+    ASSERT_TRUE(sim::control::SetFault("a", 2, "cdb=e0 delay 200"));
+    StartTransport();
+    UseVendorPatterns();
+    std::vector<DeviceRecord> records = List(1);
+    long long polled = WaitCount(WaitKind::kPolled);
+    long long signalled = WaitCount(WaitKind::kSignalled);
+    uint32_t opened = ~0u;
+    uint8_t page[28] = {};
+    ScsiRequestBlock block = VendorRead(page);
+    bool ended = RunsWithin(kSignalBoundMs, [&] {
+        opened = TransportOpen(&records[0]);
+        TransportExecute(&block);
+        TransportUnlock();
+    });
+    ASSERT_TRUE(ended) << "a wait was never signalled" << CaptureText();
+    EXPECT_EQ(opened, kOpenOk) << CaptureText();
+    EXPECT_EQ(LoadRequestStatus(block), kSrbComplete) << "the release did not wait for the read";
+    // The open sleeps for its TEST UNIT READY, the release for the read.
+    EXPECT_GE(WaitCount(WaitKind::kSignalled), signalled + 2);
+    EXPECT_EQ(WaitCount(WaitKind::kPolled), polled);
 }
 
 TEST_F(TransportTest, AfterShutdownTheNextRequestStartsANewWorker) {
