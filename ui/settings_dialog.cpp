@@ -51,8 +51,7 @@ void PostReloadTexts() {
 
 void CTavrinDlg::PushChangedSettings() {
     if (PassesPanelModelTest(CurrentModelType())) {
-        uint32_t status = 0;
-        PushSettingsToScanner(kPushJobs, &status);
+        PushAndRepair(kPushJobs);
     }
 }
 
@@ -275,11 +274,9 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         case kMsgNothing1392:
         case kMsgNothing1395:
             return true;
-        case kMsgPushJobs: {
-            uint32_t status = 0;
-            PushSettingsToScanner(kPushJobs, &status);
+        case kMsgPushJobs:
+            PushAndRepair(kPushJobs);
             return true;
-        }
         case kMsgReloadTexts:
             LoadTexts();
             *result = 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/dialog.h"
+#include "jobs/settings_push.h"
 
 // What the settings window asks of the program that runs it.
 class SettingsWindowHost {
@@ -53,6 +54,8 @@ protected:
 
 private:
     void LoadTexts();
+    // Selects the radio button of the button mode in memory.
+    void ShowButtonMode();
     void OnSaveAndHide();
     void OnCancelHide();
     LRESULT OnShowSettings();
@@ -77,6 +80,9 @@ private:
     void RegisterForDeviceChanges();
     void StartRetryTimer();
     void StopRetryTimer();
+    // Every push but the arrival's: the retry timer follows one that left
+    // the panel of a known scanner short.
+    void PushAndRepair(PushKind kind);
     bool OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result);
     void OnPowerBroadcast(WPARAM event);
     void OnRetryTimer();
