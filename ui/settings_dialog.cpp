@@ -85,6 +85,8 @@ BOOL CTavrinDlg::OnInitDialog() {
         LoadTexts();
     } else {
         SetWindowTextA(m_hWnd, GetLangText("Maintitle").c_str());
+        // OK reads the mode from these buttons, shown or not.
+        ShowButtonMode();
     }
     AddTrayIcon();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
@@ -105,6 +107,10 @@ void CTavrinDlg::LoadTexts() {
     SetItemText(m_hWnd, IDC_HELP_BUTTON, "Help");
     SetItemText(m_hWnd, IDOK, "Ok");
     SetItemText(m_hWnd, IDCANCEL, "Cancel");
+    ShowButtonMode();
+}
+
+void CTavrinDlg::ShowButtonMode() {
     int selected;
     switch (Settings().record.Setting) {
         case kOnePush:
@@ -122,10 +128,14 @@ void CTavrinDlg::LoadTexts() {
 
 void CTavrinDlg::OnSaveAndHide() {
     SettingsRecord& record = Settings().record;
+    SettingsRecord saved = record;
     record.App = 3;
     record.Setting = SelectedButtonMode(m_hWnd);
     record.Taskbar = 1;
     if (!WriteSettings()) {
+        // What was not saved is not used: later pushes keep sending the
+        // mode the settings file holds.
+        record = saved;
         ShowSystemError("1000");
         ClearMessageShown();
         return;
