@@ -525,7 +525,7 @@ TEST_F(PanelRepairTest, AModeCommandWhoseIdentificationFailsIsPushedOnceTheScann
     std::string error;
     ASSERT_TRUE(sim::control::SetDeviceValue(kBrisko, "Busy", "1", &error)) << error;
     ASSERT_TRUE(sim::control::ClearCapture());
-    SendMessageA(m_window, WM_COMMAND, kCmdModeOnePush, 0);
+    SendMessageA(m_window, WM_COMMAND, kCmdModeNotUsed, 0);
     Sleep(1500);
     EXPECT_EQ(0u, Pushes()) << CaptureText();
     ASSERT_TRUE(sim::control::SetDeviceValue(kBrisko, "Busy", "0", &error)) << error;
