@@ -664,6 +664,28 @@ TEST_F(PanelRepairTest, ABusyJobFileIsNeverSentAsNoJobs) {
     std::printf("[repair] rewrite race: %zu pushes reached the scanner\n", Pushes());
 }
 
+// The start-up push meets a job file another program holds: the window's
+// retry timer pushes once the file can be read.
+TEST_F(PanelRepairTest, AStartUpPushThatCannotReadTheJobFileIsRepairedByTheTimer) {
+    InstallBrisko();
+    HoldFile(JobFile(), 3000);
+    StartResident();
+    EXPECT_EQ(0u, Pushes()) << "no blank job list at start-up" << CaptureText();
+    WaitForHelper(kWaitMs);
+    ULONGLONG ended = GetTickCount64();
+    ASSERT_TRUE(WaitForPushes(1, kRepairMs)) << CaptureText();
+    std::printf(
+        "[repair] ScanButton.ini held at start-up: pushed %llu ms after the failure ended\n",
+        GetTickCount64() - ended);
+    sim::control::PanelState panel = Panel();
+    EXPECT_EQ((std::vector<uint32_t>{4864, 14080, 14336}), panel.imageParts);
+    EXPECT_TRUE(panel.jobMap == JobMapOfSampleJobs());
+    EXPECT_TRUE(panel.buttonMode == (sim::Bytes{1, 0}));
+    EXPECT_FALSE(IsBlank(panel.images, FormatALineAt(0, 1), 256)) << "job 1's line";
+    EXPECT_TRUE(NoMessageBoxFor(500, m_resident.Id()));
+    ExpectNoFurtherPush(1, "the timer stops once the panel is whole");
+}
+
 // Item 5: OK sent to the window that was never shown keeps the saved mode,
 // also after a mode command changed it.
 TEST_F(PanelRepairTest, OkOnTheHiddenWindowKeepsTheSavedMode) {
