@@ -500,7 +500,7 @@ protected:
     sim::control::PanelState m_reference;
 };
 
-// Item 1: the push's identification fails while another program holds the
+// The push's identification fails while another program holds the
 // scanner past the lock time-out, or while the scanner answers busy.
 TEST_F(PanelRepairTest, AModeCommandWhoseIdentificationFailsIsPushedOnceTheScannerAnswers) {
     StartOnBrisko();
@@ -532,7 +532,7 @@ TEST_F(PanelRepairTest, AModeCommandWhoseIdentificationFailsIsPushedOnceTheScann
     ExpectRepaired("scanner busy during a mode command");
 }
 
-// Item 2: one step of the upload not taken, once.
+// One step of the upload not taken, once.
 TEST_F(PanelRepairTest, AnUploadStepThatFailsOnceIsFollowedByAWholePush) {
     StartOnBrisko();
     // The hold comes after the identification's own locks: count them in a
@@ -590,7 +590,7 @@ TEST_F(PanelRepairTest, AnUploadStepThatFailsOnceIsFollowedByAWholePush) {
     }
 }
 
-// Item 3: the settings file cannot be written while another program holds
+// The settings file cannot be written while another program holds
 // it; the mode that was not saved reaches neither memory nor the panel.
 TEST_F(PanelRepairTest, AModeThatCouldNotBeSavedIsNeitherUsedNorPushed) {
     StartOnBrisko("");
@@ -630,7 +630,7 @@ TEST_F(PanelRepairTest, AModeThatCouldNotBeSavedIsNeitherUsedNorPushed) {
     }
 }
 
-// Item 4: the job file held whole by another program, then rewritten in
+// The job file held whole by another program, then rewritten in
 // place while pushes run: no push sends a blank job list, and the panel
 // shows the file's jobs once it can be read.
 TEST_F(PanelRepairTest, ABusyJobFileIsNeverSentAsNoJobs) {
@@ -686,7 +686,7 @@ TEST_F(PanelRepairTest, AStartUpPushThatCannotReadTheJobFileIsRepairedByTheTimer
     ExpectNoFurtherPush(1, "the timer stops once the panel is whole");
 }
 
-// Item 5: OK sent to the window that was never shown keeps the saved mode,
+// OK sent to the window that was never shown keeps the saved mode,
 // also after a mode command changed it.
 TEST_F(PanelRepairTest, OkOnTheHiddenWindowKeepsTheSavedMode) {
     ASSERT_TRUE(WriteIni(ConfigFile(), "AppData", "Setting", "2"));
