@@ -193,9 +193,12 @@ BOOL CTavrinApp::InitInstance() {
     // The scanner forgot its panel when it was switched off: bring it up to
     // date, with a blank job list when the settings could not be saved.
     bool saved = SaveSettings();
+    bool panelShort = false;
     if (identifiedAtStart) {
+        bool scannerKnown = CurrentModelType() != 0;
         uint32_t status = 0;
-        PushSettingsToScanner(saved ? kPushAll : kPushMessages, &status);
+        PushResult pushed = PushSettingsToScanner(saved ? kPushAll : kPushMessages, &status);
+        panelShort = RetryAfterPush(scannerKnown, pushed);
     }
     TraceStep("push");
     if (!saved) {
@@ -210,7 +213,9 @@ BOOL CTavrinApp::InitInstance() {
     SettingsWindowStart start;
     start.loadTexts = m_runMode == kRunNormal;
     start.startHidden = m_runMode == kRunHidden;
-    start.scannerIdentified = identifiedAtStart;
+    // The window's retry timer also repairs a panel the start-up push left
+    // short.
+    start.scannerIdentified = identifiedAtStart && !panelShort;
     start.executablePath = m_executablePath;
     // An upgrade that closes the resident through the Restart Manager starts
     // it again, hidden. A crash or a hang is not restarted: it would meet the

@@ -269,7 +269,10 @@ bool LoadJobsForLaunch() {
         // is read all the same.
         ReloadCustomJobSwitch();
     }
-    return LoadJobTable();
+    // A job file another program holds or is rewriting leaves the table as
+    // the last load left it; the launch goes on with that.
+    LoadJobTable();
+    return true;
 }
 
 bool RunEventLaunch(int& eventNumber, int scannerCode) {

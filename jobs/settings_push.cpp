@@ -30,35 +30,38 @@ void ReportDrawingFailure(const char* detailCode) {
     ShowSystemError(kDrawingFailed);
 }
 
-bool PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
+PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
     PreparePanelGeometry();
     if (DrawsMessages(kind)) {
         LoadPanelMessages();
         if (!RenderMessageCells()) {
             ReportDrawingFailure(kMessagesNotDrawn);
-            return false;
+            return PushResult::kDrawingFailed;
         }
     }
     if (DrawsJobs(kind)) {
-        if (LoadJobTable() && !RenderJobCells(JobListLinesOf(Jobs().table))) {
+        // A job file that cannot be read now must not reach the panel as no
+        // jobs: the panel keeps what it shows until a retry reads it.
+        if (!LoadJobTable()) {
+            return PushResult::kNotSent;
+        }
+        if (!RenderJobCells(JobListLinesOf(Jobs().table))) {
             ReportDrawingFailure(kJobListNotDrawn);
-            return false;
+            return PushResult::kDrawingFailed;
         }
     } else {
         ClearJobListImages();
     }
-    // Whether the scanner took it is not the user's concern here: the
-    // panel is pushed again on the next change, arrival or resume.
-    UploadPanelData(panel != kPanelDrawnOnly, status);
-    return true;
+    // Not the user's concern: the caller retries a panel left short.
+    return UploadPanelData(panel != kPanelDrawnOnly, status) ? PushResult::kSent
+                                                             : PushResult::kNotSent;
 }
 
-bool PushTextPanel(PushKind kind, uint32_t* status) {
+PushResult PushTextPanel(PushKind kind, uint32_t* status) {
     if (DrawsJobs(kind) && !LoadJobTable()) {
-        return true;
+        return PushResult::kNotSent;
     }
-    UploadTextPanelData(status);
-    return true;
+    return UploadTextPanelData(status) ? PushResult::kSent : PushResult::kNotSent;
 }
 
 }  // namespace
@@ -77,9 +80,9 @@ JobListLines JobListLinesOf(const JobTable& table) {
     return list;
 }
 
-bool PushSettingsToScanner(PushKind kind, uint32_t* status) {
+PushResult PushSettingsToScanner(PushKind kind, uint32_t* status) {
     ReloadCustomJobSwitch();
-    IdentifyModel(&CurrentModelType());
+    bool answered = IdentifyModel(&CurrentModelType());
     PanelClass panel = PanelClassOf(CurrentModelType());
     switch (panel) {
         case kPanelImages128:
@@ -93,6 +96,10 @@ bool PushSettingsToScanner(PushKind kind, uint32_t* status) {
             if (Settings().customJobsEnabled == 1) {
                 LoadJobTable();
             }
-            return false;
+            return answered ? PushResult::kNoPanel : PushResult::kNotSent;
     }
+}
+
+bool RetryAfterPush(bool scannerKnownBefore, PushResult result) {
+    return scannerKnownBefore && result == PushResult::kNotSent;
 }

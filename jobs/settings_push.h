@@ -15,11 +15,25 @@ enum PushKind : int {
     kPushMessages = 2,  // messages drawn; the job list sent blank
 };
 
-// True when the model has a panel upload (classes 1, 2, 3, 6), whatever the
-// upload reported; false when drawing failed (reported here, main code
-// "0014") or the model has none (no scanner, classes 4 and 5). status
-// receives the upload's status word.
-bool PushSettingsToScanner(PushKind kind, uint32_t* status);
+enum class PushResult {
+    kSent,           // the panel took everything the push had for it
+    kNotSent,        // no scanner answered the identification, the hold was
+                     // refused, a command was not taken, or the job file
+                     // could not be read: the panel is short until a retry
+    kDrawingFailed,  // reported here, main code "0014"
+    kNoPanel,        // the scanner answered but has no panel upload (classes 4, 5, unknown)
+};
+
+// Brings the panel up to date; status receives the upload's status word.
+// Nothing is reported to the user except a drawing failure.
+PushResult PushSettingsToScanner(PushKind kind, uint32_t* status);
+
+// Whether the one-second retry timer should follow a push: when the push did
+// not reach a scanner that was there before it (its model type known), so
+// the timer's push of everything repairs the panel. A scanner that was not
+// known before is the arrival's business, and a drawing failure has been
+// reported.
+bool RetryAfterPush(bool scannerKnownBefore, PushResult result);
 
 // The table's group and job lines with their labels, as the renderer draws
 // them.

@@ -120,7 +120,7 @@ bool SendImageUpload(ScannerCommand& command) {
     return true;
 }
 
-void SendExtraImages(ScannerCommand& command) {
+bool SendExtraImages(ScannerCommand& command) {
     uint8_t block[cdb::kLcdExtraImagesBytes];
     const PanelImageStore& store = ImageStore();
     uint8_t* out = block;
@@ -128,17 +128,18 @@ void SendExtraImages(ScannerCommand& command) {
         memcpy(out, store.images[image].bytes, kPanelImageBytes);
         out += kPanelImageBytes;
     }
-    command.WriteLcdExtraImages(block);
+    return command.WriteLcdExtraImages(block) == kCommandOk;
 }
 
-// The job map and the button-mode flag that end both uploads; false when the
-// button-mode write failed.
+// The job map and the button-mode flag that end both uploads; a failing job
+// map does not keep the flag from being sent. True when both were taken.
 bool SendJobMapAndButtonMode(ScannerCommand& command) {
     WORD buttonMode = Settings().record.Setting;
     upload::JobMap map = BuildJobMap(Jobs().table, buttonMode);
-    command.WriteJobMap(map.data());
+    bool mapTaken = command.WriteJobMap(map.data()) == kCommandOk;
     upload::ButtonModeFlag flag = BuildButtonModeFlag(buttonMode);
-    return command.WriteButtonMode(flag.data()) == kCommandOk;
+    bool flagTaken = command.WriteButtonMode(flag.data()) == kCommandOk;
+    return mapTaken && flagTaken;
 }
 
 }  // namespace
@@ -214,15 +215,17 @@ bool UploadPanelData(bool includeImages, uint32_t* status) {
         return false;
     }
     ScannerCommand& command = TheScannerLink().command;
+    bool extraTaken = true;
     if (includeImages) {
         if (!SendImageUpload(command)) {
             return false;
         }
         if (CurrentModelType() == kModelWidePanel) {
-            SendExtraImages(command);
+            extraTaken = SendExtraImages(command);
         }
     }
-    return SendJobMapAndButtonMode(command);
+    bool restTaken = SendJobMapAndButtonMode(command);
+    return extraTaken && restTaken;
 }
 
 bool UploadTextPanelData(uint32_t* status) {

@@ -18,12 +18,14 @@ constexpr uint32_t kUploadHoldRefused = 0x10001041;  // the transport refused th
 constexpr uint32_t kUploadNotHeld = 0x20FF0009;      // no device, or any other reason
 
 // Images (when includeImages), the extra block of model type 11, the job map
-// and the button-mode flag, for panel classes 1 to 3. False when the scanner
-// was not held, the image upload failed or the button-mode write failed.
+// and the button-mode flag, for panel classes 1 to 3. True only when the
+// scanner was held and took every command sent: a failing image part ends
+// the upload, a failing extra block or job map does not, but either leaves
+// the panel short of what it should show.
 bool UploadPanelData(bool includeImages, uint32_t* status);
 
 // The text page, the job map and the button-mode flag, for model types 28 to
-// 32 (any other model type fails after the hold).
+// 32 (any other model type fails after the hold); true as above.
 bool UploadTextPanelData(uint32_t* status);
 
 // The job map of the table: all zero when the button mode is "not used".

@@ -76,16 +76,16 @@ CommandResult ScannerCommand::WriteLcdTextPage(const void* buffer) {
     return ExecuteCommand();
 }
 
-void ScannerCommand::WriteLcdExtraImages(const void* buffer) {
+CommandResult ScannerCommand::WriteLcdExtraImages(const void* buffer) {
     Prepare(kDataOut, const_cast<void*>(buffer), cdb::kLcdExtraImagesBytes);
     cdb::BuildVendorWrite(Cdb(), cdb::kLcdExtraImages, 0, cdb::kLcdExtraImagesBytes);
-    ExecuteCommand();
+    return ExecuteCommand();
 }
 
-void ScannerCommand::WriteJobMap(const void* buffer) {
+CommandResult ScannerCommand::WriteJobMap(const void* buffer) {
     Prepare(kDataOut, const_cast<void*>(buffer), cdb::kJobMapBytes);
     cdb::BuildVendorWrite(Cdb(), cdb::kJobMap, 0, cdb::kJobMapBytes);
-    ExecuteCommand();
+    return ExecuteCommand();
 }
 
 CommandResult ScannerCommand::WriteButtonMode(const void* buffer) {

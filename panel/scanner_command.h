@@ -42,10 +42,12 @@ public:
     // E1 00 BA: the 7044-byte text page.
     CommandResult WriteLcdTextPage(const void* buffer);
     // E1 00 B0: four extra images, 1024 bytes. Its outcome never ends an
-    // upload: the caller goes on with the next command whatever it is.
-    void WriteLcdExtraImages(const void* buffer);
-    // E1 00 B9: the 20-byte job map; like the extra images, not judged.
-    void WriteJobMap(const void* buffer);
+    // upload: the caller goes on with the next command whatever it is, and
+    // only notes whether the panel took it.
+    CommandResult WriteLcdExtraImages(const void* buffer);
+    // E1 00 B9: the 20-byte job map; like the extra images, it never ends an
+    // upload.
+    CommandResult WriteJobMap(const void* buffer);
     // E1 00 BB: the 2-byte button-mode flag.
     CommandResult WriteButtonMode(const void* buffer);
     // 24h without data, after a failed image or text write.

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "settings/settings.h"
+#include "frame/owners.h"
 #include "frame/profile_section.h"
 #include "models/model_types.h"
 
@@ -43,8 +45,7 @@ std::string JobKey(int group, int job) {
 
 // A cut path could start a different program: a value that does not fit the
 // 260-byte field leaves the path empty.
-void LoadApplicationPath(const char* file) {
-    PathBuffer& path = Jobs().applicationPath;
+void LoadApplicationPath(const char* file, PathBuffer& path) {
     std::string value =
         ProfileSection(kApplicationSection, file).String(kApplicationPathKey, kIniValueBytes);
     if (!PathCopy(path, value.c_str())) {
@@ -60,30 +61,53 @@ void LoadCustomJob(JobGroup& group, int index, const std::string& key,
     group.jobParamLong[index] = custom.String(("Param_L" + key).c_str(), kIniValueBytes);
 }
 
-}  // namespace
+// The job file as one read finds it: whether it is there, its size and its
+// last write. Two equal stamps around a read mean nobody wrote in between.
+struct JobFileStamp {
+    bool exists = false;
+    ULONGLONG size = 0;
+    FILETIME written = {};
 
-JobsState& Jobs() {
-    static JobsState state;
-    return state;
-}
-
-std::string ReadIniString(const char* section, const char* key, const char* file) {
-    char value[kIniValueBytes] = "";
-    GetPrivateProfileStringA(section, key, "", value, sizeof(value), file);
-    value[sizeof(value) - 1] = '\0';
-    return value;
-}
-
-void ResetJobTable() {
-    for (JobGroup& group : Jobs().table.groups) {
-        group = JobGroup{};
+    bool operator==(const JobFileStamp& other) const {
+        return exists == other.exists && size == other.size &&
+               CompareFileTime(&written, &other.written) == 0;
     }
+};
+
+JobFileStamp StampOf(const char* file) {
+    JobFileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(file, GetFileExInfoStandard, &data)) {
+        stamp.exists = true;
+        stamp.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        stamp.written = data.ftLastWriteTime;
+    }
+    return stamp;
 }
 
-bool LoadJobTable() {
-    ResetJobTable();
-    const char* file = Settings().jobFile;
-    LoadApplicationPath(file);
+// Opening the file for reading while refusing to share writing fails when
+// another program has it open for writing (a rewrite in progress) or holds
+// it without sharing; the profile functions would read such a file as
+// empty. The handle is closed at once so that writers are not kept out.
+bool IsBeingWritten(const char* file) {
+    HANDLE opened = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    }
+    HandleOwner handle(opened);
+    return false;
+}
+
+// One read of the whole file into loaded; false when the file was busy or
+// changed while it was read.
+bool ReadJobFile(const char* file, JobsState& loaded) {
+    if (IsBeingWritten(file)) {
+        return false;
+    }
+    JobFileStamp before = StampOf(file);
+    LoadApplicationPath(file, loaded.applicationPath);
     PanelClass panel = PanelClassOf(CurrentModelType());
     bool colon = UsesSmallPanel(panel);
     bool customMode = Settings().customJobsEnabled == 1;
@@ -99,7 +123,7 @@ bool LoadJobTable() {
     }
 
     for (int n = 1; n <= kJobGroups; ++n) {
-        JobGroup& group = Jobs().table.groups[n - 1];
+        JobGroup& group = loaded.table.groups[n - 1];
         group.groupNumber = n;
         group.groupLabel = BuildLabel('G', n, colon);
         group.groupText =
@@ -124,5 +148,42 @@ bool LoadJobTable() {
             }
         }
     }
-    return true;
+    return StampOf(file) == before && !IsBeingWritten(file);
+}
+
+}  // namespace
+
+JobsState& Jobs() {
+    static JobsState state;
+    return state;
+}
+
+std::string ReadIniString(const char* section, const char* key, const char* file) {
+    char value[kIniValueBytes] = "";
+    GetPrivateProfileStringA(section, key, "", value, sizeof(value), file);
+    value[sizeof(value) - 1] = '\0';
+    return value;
+}
+
+void ResetJobTable() {
+    for (JobGroup& group : Jobs().table.groups) {
+        group = JobGroup{};
+    }
+}
+
+bool LoadJobTable() {
+    const char* file = Settings().jobFile;
+    for (int read = 1;; ++read) {
+        // Built aside, so that a file that cannot be read leaves the table
+        // the last read gave.
+        JobsState loaded;
+        if (ReadJobFile(file, loaded)) {
+            Jobs() = std::move(loaded);
+            return true;
+        }
+        if (read == kJobFileReads) {
+            return false;
+        }
+        Sleep(kJobFileReadPauseMs);
+    }
 }

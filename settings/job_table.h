@@ -4,6 +4,8 @@
 // mode each job's own program. The file belongs to companion programs; it is
 // only read here. Its format is described in jobs/README.md, with what a button event starts.
 
+#include <windows.h>
+
 #include <string>
 
 #include "frame/fixed_path.h"
@@ -61,8 +63,16 @@ void ResetJobTable();
 
 // Rebuilds the table and the application path from the job file for the
 // current model type and mode. Missing files, sections and keys give empty
-// names and paths and disabled jobs; it returns true whenever it finishes.
+// names and paths and disabled jobs. A file that another program holds
+// without sharing, or is writing at the moment, is read again after a short
+// pause, a few times; when it still cannot be read the table and path stay
+// as they were and the result is false.
 bool LoadJobTable();
+
+// Reads of a busy job file and the pause between them: about half a second
+// in all.
+constexpr int kJobFileReads = 5;
+constexpr DWORD kJobFileReadPauseMs = 100;
 
 // A profile string with an empty default, read through a 512-byte buffer:
 // at most 511 characters, the rest is cut.

@@ -1,6 +1,6 @@
 // The settings window keeps the scanner's panel current: it watches for the
-// scanner's arrival and removal, for the computer's resume, and retries the
-// identification once a second while no scanner answers.
+// scanner's arrival and removal, for the computer's resume, and retries once
+// a second while a scanner does not answer or a push left its panel short.
 
 #include <windows.h>
 #include <dbt.h>
@@ -80,6 +80,14 @@ void CTavrinDlg::StopRetryTimer() {
     m_retryTimer = 0;
 }
 
+void CTavrinDlg::PushAndRepair(PushKind kind) {
+    bool scannerKnown = CurrentModelType() != 0;
+    uint32_t status = 0;
+    if (RetryAfterPush(scannerKnown, PushSettingsToScanner(kind, &status))) {
+        StartRetryTimer();
+    }
+}
+
 bool CTavrinDlg::OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
     if (!IsScannerInterfaceChange(event, data)) {
         return false;
@@ -120,8 +128,11 @@ bool CTavrinDlg::OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
             LoadTexts();
         }
     }
+    // The new scanner is tried again whatever kept its panel from being
+    // sent whole.
     uint32_t status = 0;
-    if (PassesPanelModelTest(CurrentModelType()) && !PushSettingsToScanner(kind, &status)) {
+    if (PassesPanelModelTest(CurrentModelType()) &&
+        PushSettingsToScanner(kind, &status) != PushResult::kSent) {
         StartRetryTimer();
     }
     return false;
@@ -133,8 +144,7 @@ void CTavrinDlg::OnRetryTimer() {
         StartRetryTimer();
         return;
     }
-    uint32_t status = 0;
-    PushSettingsToScanner(kPushAll, &status);
+    PushAndRepair(kPushAll);
 }
 
 // A wake sends the automatic resume, and the resume from user input after it
@@ -155,6 +165,5 @@ void CTavrinDlg::OnPowerBroadcast(WPARAM event) {
         StartRetryTimer();
         return;
     }
-    uint32_t status = 0;
-    PushSettingsToScanner(kPushAll, &status);
+    PushAndRepair(kPushAll);
 }

@@ -61,8 +61,7 @@ HICON LoadProgramIcon(int widthMetric, int heightMetric) {
 
 void CTavrinDlg::PushChangedSettings() {
     if (PassesPanelModelTest(CurrentModelType())) {
-        uint32_t status = 0;
-        PushSettingsToScanner(kPushJobs, &status);
+        PushAndRepair(kPushJobs);
     }
 }
 
@@ -97,6 +96,8 @@ BOOL CTavrinDlg::OnInitDialog() {
         LoadTexts();
     } else {
         SetWindowTextA(m_hWnd, GetLangText("Maintitle").c_str());
+        // OK reads the mode from these buttons, shown or not.
+        ShowButtonMode();
     }
     AllowDocumentedMessages(m_hWnd);
     AddTrayIcon();
@@ -119,6 +120,10 @@ void CTavrinDlg::LoadTexts() {
     SetItemText(m_hWnd, IDC_HELP_BUTTON, "Help");
     SetItemText(m_hWnd, IDOK, "Ok");
     SetItemText(m_hWnd, IDCANCEL, "Cancel");
+    ShowButtonMode();
+}
+
+void CTavrinDlg::ShowButtonMode() {
     int selected;
     switch (Settings().record.Setting) {
         case kOnePush:
@@ -136,10 +141,14 @@ void CTavrinDlg::LoadTexts() {
 
 void CTavrinDlg::OnSaveAndHide() {
     SettingsRecord& record = Settings().record;
+    SettingsRecord saved = record;
     record.App = 3;
     record.Setting = SelectedButtonMode(m_hWnd);
     record.Taskbar = 1;
     if (!WriteSettings()) {
+        // What was not saved is not used: later pushes keep sending the
+        // mode the settings file holds.
+        record = saved;
         ShowSystemError("1000");
         ClearMessageShown();
         return;
@@ -313,11 +322,9 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         case kMsgNothing1392:
         case kMsgNothing1395:
             return true;
-        case kMsgPushJobs: {
-            uint32_t status = 0;
-            PushSettingsToScanner(kPushJobs, &status);
+        case kMsgPushJobs:
+            PushAndRepair(kPushJobs);
             return true;
-        }
         case kMsgReloadTexts:
             LoadTexts();
             *result = 1;

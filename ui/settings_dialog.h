@@ -9,6 +9,7 @@
 
 #include "frame/dialog.h"
 #include "frame/owners.h"
+#include "jobs/settings_push.h"
 #include "ui/notify_icon.h"
 #include "ui/stop_event.h"
 
@@ -65,6 +66,8 @@ protected:
 
 private:
     void LoadTexts();
+    // Selects the radio button of the button mode in memory.
+    void ShowButtonMode();
     void OnSaveAndHide();
     void OnCancelHide();
     LRESULT OnShowSettings();
@@ -92,6 +95,9 @@ private:
     void RegisterForDeviceChanges();
     void StartRetryTimer();
     void StopRetryTimer();
+    // Every push but the arrival's: the retry timer follows one that left
+    // the panel of a known scanner short.
+    void PushAndRepair(PushKind kind);
     bool OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result);
     void OnPowerBroadcast(WPARAM event);
     void OnRetryTimer();

@@ -105,11 +105,22 @@ void CTavrinDlg::ShowTrayMenu() {
 }
 
 void CTavrinDlg::OnModeCommand(WORD mode) {
-    Settings().record.Setting = mode;
+    SettingsRecord& record = Settings().record;
+    WORD previous = record.Setting;
+    record.Setting = mode;
     if (!WriteSettings()) {
+        // A mode the settings file does not hold would reach the panel while
+        // event processes read the old one: keep the old one everywhere.
+        record.Setting = previous;
         SetDetailCode("0001");
         ShowSystemError("1007");
         ClearMessageShown();
+        return;
+    }
+    // A hidden window's OK reads the radio buttons; one the user sees keeps
+    // what the user chose there.
+    if (!IsWindowVisible(m_hWnd)) {
+        ShowButtonMode();
     }
     PushChangedSettings();
 }

@@ -9,7 +9,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -395,6 +397,319 @@ TEST_F(PanelPushTest, AButtonPressReachesTheResidentThroughItsEventMonitor) {
     ASSERT_FALSE(launches.empty()) << CaptureText();
     EXPECT_EQ("call", launches.back().Field("by")) << "the monitor hands the press on";
     EXPECT_TRUE(m_resident.Running());
+}
+
+// Repairs: after an ordinary failure the resident brings the panel back to
+// what the settings and the job file say, by itself, within a few seconds of
+// the failure's end. Each failure is made real: another process holds the
+// scanner or a shared file, or the emulated scanner refuses a command once.
+
+constexpr DWORD kRepairMs = 5000;
+constexpr char kReadyEvent[] = "TavrinRepairTestReady";
+constexpr DWORD kLockTimeOutMs = 30000;  // the program's wait for a held scanner
+
+sim::Bytes ModeFlagOf(const std::string& mode) {
+    return sim::Bytes{static_cast<uint8_t>(mode == "2" ? 0 : 1), 0};
+}
+
+class PanelRepairTest : public PanelPushTest {
+protected:
+    void SetUp() override {
+        PanelPushTest::SetUp();
+        m_ready = CreateEventA(nullptr, TRUE, FALSE, kReadyEvent);
+        ASSERT_NE(m_ready, nullptr);
+    }
+    void TearDown() override {
+        m_helper.reset();
+        CloseHandle(m_ready);
+        PanelPushTest::TearDown();
+    }
+
+    // The resident on the Brisko after its start-up push, which the later
+    // panels are compared with.
+    void StartOnBrisko(const std::string& arguments = "/HideUI") {
+        InstallBrisko();
+        StartResident(arguments);
+        m_reference = Panel();
+        ASSERT_EQ(33280u, m_reference.images.size()) << CaptureText();
+    }
+
+    // Another program: one of the helpers, started and ready.
+    void StartHelper(const std::string& exe, const std::string& arguments) {
+        ResetEvent(m_ready);
+        m_helper = std::make_unique<Process>();
+        ASSERT_TRUE(m_helper->Start(BinaryDir() + "\\" + exe, arguments)) << exe;
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_ready, kWaitMs))
+            << exe << " " << arguments << " did not get going";
+    }
+    void HoldScanner(DWORD ms) {
+        StartHelper("sim_test_helper.exe",
+                    "lock-for 0000 " + std::to_string(ms) + " " + kReadyEvent);
+    }
+    void HoldFile(const std::string& file, DWORD ms, const char* how = "hold") {
+        StartHelper("e2e_file_helper.exe", std::string(how) + " \"" + file + "\" " +
+                                               std::to_string(ms) + " " + kReadyEvent);
+    }
+    // The failure ends with the helper.
+    void WaitForHelper(DWORD timeoutMs) {
+        DWORD code = 99;
+        ASSERT_TRUE(m_helper->WaitForExit(timeoutMs, &code));
+        EXPECT_EQ(0u, code) << "the helper could not do its part";
+    }
+
+    // The whole panel as a clean push with the saved settings leaves it: the
+    // start-up push's images, with a blank job list when the button is not
+    // used, and the job map and flag of the saved mode.
+    bool PanelIsWhole(const sim::Bytes& jobMap) {
+        std::string mode = ReadIni(ConfigFile(), "AppData", "Setting");
+        sim::Bytes images = m_reference.images;
+        if (mode == "3") {
+            std::fill(images.begin() + FormatALineAt(0, 0), images.begin() + FormatALineAt(10, 0),
+                      0);
+        }
+        sim::control::PanelState panel = Panel();
+        return panel.nextImagePart == 0 && panel.imageParts == m_reference.imageParts &&
+               panel.images == images && panel.extraImages == m_reference.extraImages &&
+               panel.jobMap == (mode == "3" ? sim::Bytes(20, 0) : jobMap) &&
+               panel.buttonMode == ModeFlagOf(mode);
+    }
+    // Waits for the repair from the end of the failure; says how long it took.
+    void ExpectRepaired(const char* failure, const sim::Bytes& jobMap = JobMapOfSampleJobs()) {
+        ULONGLONG ended = GetTickCount64();
+        bool whole = WaitUntil(kRepairMs, [&] { return PanelIsWhole(jobMap); });
+        std::printf("[repair] %s: panel whole %s %llu ms after the failure ended\n", failure,
+                    whole ? "after" : "NOT within", GetTickCount64() - ended);
+        EXPECT_TRUE(whole) << failure << CaptureText();
+        EXPECT_TRUE(NoMessageBoxFor(500, m_resident.Id())) << "no message beyond the failure's";
+    }
+    // No job map written since the capture was cleared is other than map.
+    static void ExpectEveryJobMap(const sim::Bytes& map) {
+        std::vector<sim::CaptureEntry> entries;
+        ASSERT_TRUE(sim::control::ReadCapture(&entries, true));
+        for (const sim::CaptureEntry& entry : sim::control::EntriesOf(entries, "scsi", kBrisko)) {
+            if (entry.Field("cdb").compare(0, 6, "e100b9") == 0) {
+                EXPECT_TRUE(entry.data == map) << "job map #" << entry.number << CaptureText();
+            }
+        }
+    }
+
+    std::string JobFile() const { return SettingsFolder() + "\\ScanButton.ini"; }
+
+    HANDLE m_ready = nullptr;
+    std::unique_ptr<Process> m_helper;  // ended when replaced or at the end
+    sim::control::PanelState m_reference;
+};
+
+// The push's identification fails while another program holds the
+// scanner past the lock time-out, or while the scanner answers busy.
+TEST_F(PanelRepairTest, AModeCommandWhoseIdentificationFailsIsPushedOnceTheScannerAnswers) {
+    StartOnBrisko();
+    ASSERT_TRUE(sim::control::ClearCapture());
+
+    // A capture program holds the scanner from before the command until
+    // after the program's lock wait has run out.
+    HoldScanner(kLockTimeOutMs + 4000);
+    PostMessageA(m_window, WM_COMMAND, kCmdModeTouchFree, 0);
+    WaitForHelper(kLockTimeOutMs + 20000);
+    std::vector<sim::CaptureEntry> entries;
+    ASSERT_TRUE(sim::control::ReadCapture(&entries, false));
+    std::vector<sim::CaptureEntry> locks = sim::control::EntriesOf(entries, "lock", kBrisko);
+    EXPECT_TRUE(std::any_of(
+        locks.begin(), locks.end(),
+        [](const sim::CaptureEntry& lock) { return lock.Field("result") == "timeout"; }))
+        << "the push's lock wait ran out" << CaptureText();
+    EXPECT_EQ(0u, Pushes()) << "nothing reached the scanner while it was held" << CaptureText();
+    ExpectRepaired("scanner held past the lock time-out during a mode command");
+
+    // The scanner answers busy while the command's push identifies it.
+    std::string error;
+    ASSERT_TRUE(sim::control::SetDeviceValue(kBrisko, "Busy", "1", &error)) << error;
+    ASSERT_TRUE(sim::control::ClearCapture());
+    SendMessageA(m_window, WM_COMMAND, kCmdModeNotUsed, 0);
+    Sleep(1500);
+    EXPECT_EQ(0u, Pushes()) << CaptureText();
+    ASSERT_TRUE(sim::control::SetDeviceValue(kBrisko, "Busy", "0", &error)) << error;
+    ExpectRepaired("scanner busy during a mode command");
+}
+
+// One step of the upload not taken, once.
+TEST_F(PanelRepairTest, AnUploadStepThatFailsOnceIsFollowedByAWholePush) {
+    StartOnBrisko();
+    // The hold comes after the identification's own locks: count them in a
+    // push that goes through.
+    ASSERT_TRUE(sim::control::ClearCapture());
+    SendMessageA(m_window, WM_COMMAND, kCmdModeOnePush, 0);
+    std::vector<sim::CaptureEntry> entries;
+    ASSERT_TRUE(sim::control::ReadCapture(&entries, false));
+    size_t locksBeforeHold = 0;
+    for (const sim::CaptureEntry& entry : entries) {
+        if (entry.kind == "scsi" && entry.Field("cdb").compare(0, 2, "e1") == 0) {
+            break;
+        }
+        locksBeforeHold += entry.kind == "lock" ? 1 : 0;
+    }
+    ASSERT_GT(locksBeforeHold, 0u) << CaptureText();
+    // The last lock before the first write is the upload's hold.
+    std::string holdFault =
+        "lock fail 0x80070021 after=" + std::to_string(locksBeforeHold - 1) + " times=1";
+
+    // What the failing push sent; the retry then sends everything.
+    const std::vector<std::string> all = {"b5", "b5", "b5", "b0", "b9", "bb"};
+    struct Case {
+        const char* step;
+        std::string fault;
+        std::vector<std::string> failedPush;
+    };
+    const Case cases[] = {
+        {"image part 1", "cdb=e1..b5....01 check 05 24 00 times=1", {"b5"}},
+        {"image part 2", "cdb=e1..b5....02 check 05 24 00 times=1", {"b5", "b5"}},
+        {"image part 3", "cdb=e1..b5....03 check 05 24 00 times=1", {"b5", "b5", "b5"}},
+        {"extra images", "cdb=e1..b0 check 05 24 00 times=1", all},
+        {"job map", "cdb=e1..b9 check 05 24 00 times=1", all},
+        {"button-mode flag", "cdb=e1..bb check 05 24 00 times=1", all},
+        {"hold", holdFault, {}},
+    };
+    // Each command changes the mode, so that a panel left short shows it.
+    const UINT modes[] = {kCmdModeTouchFree, kCmdModeNotUsed, kCmdModeOnePush};
+    int command = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::string error;
+        ASSERT_TRUE(sim::control::SetFault(kBrisko, 1, c.fault, &error)) << error;
+        ASSERT_TRUE(sim::control::ClearCapture());
+        SendMessageA(m_window, WM_COMMAND, modes[command++ % 3], 0);
+        std::vector<std::string> expected = c.failedPush;
+        expected.insert(expected.end(), all.begin(), all.end());
+        ULONGLONG ended = GetTickCount64();
+        EXPECT_TRUE(WaitUntil(kRepairMs, [&] { return Writes() == expected; }))
+            << "one retry sends everything" << CaptureText();
+        std::printf("[repair] %s refused once: retry pushed %llu ms after the failed push\n",
+                    c.step, GetTickCount64() - ended);
+        ExpectRepaired((std::string(c.step) + " refused once during a mode command").c_str());
+        ExpectNoFurtherPush(Pushes(), "the timer stops once the panel is whole");
+    }
+}
+
+// The settings file cannot be written while another program holds
+// it; the mode that was not saved reaches neither memory nor the panel.
+TEST_F(PanelRepairTest, AModeThatCouldNotBeSavedIsNeitherUsedNorPushed) {
+    StartOnBrisko("");
+    ASSERT_TRUE(WaitForVisibility(m_window, true, kWaitMs));
+    // The user picks touch-free in the window; the saved mode stays one-push.
+    HWND touchFree = GetDlgItem(m_window, 1001);
+    ASSERT_NE(touchFree, nullptr);
+    SendMessageA(touchFree, BM_CLICK, 0, 0);
+
+    struct Case {
+        const char* what;
+        WPARAM command;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"mode command", kCmdModeTouchFree, "(Code:10070001)"},
+        {"OK", MAKEWPARAM(IDOK, BN_CLICKED), "(Code:1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sim::control::ClearCapture());
+        HoldFile(ConfigFile(), 60000);
+        PostMessageA(m_window, WM_COMMAND, c.command, 0);
+        MessageBoxInfo box;
+        ASSERT_TRUE(WaitForMessageBox(box, kWaitMs, m_resident.Id()));
+        EXPECT_NE(std::string::npos, box.text.find(c.code)) << box.text;
+        PressButton(box.window);
+        m_helper.reset();
+        EXPECT_EQ(0u, Pushes()) << "the unsaved mode is not pushed" << CaptureText();
+        EXPECT_EQ("1", ReadIni(ConfigFile(), "AppData", "Setting"));
+
+        // The next push, another program's request, sends the saved mode.
+        SendMessageA(m_window, kMsgRequestPush, 0, 0);
+        ASSERT_TRUE(WaitForPushes(1)) << CaptureText();
+        ExpectRepaired((std::string(c.what) + " with config.ini held").c_str());
+        EXPECT_TRUE(Panel().buttonMode == (sim::Bytes{1, 0}));
+    }
+}
+
+// The job file held whole by another program, then rewritten in
+// place while pushes run: no push sends a blank job list, and the panel
+// shows the file's jobs once it can be read.
+TEST_F(PanelRepairTest, ABusyJobFileIsNeverSentAsNoJobs) {
+    ASSERT_TRUE(WriteIni(JobFile(), "LCD Job", "G2-1", "Letters"));
+    ASSERT_TRUE(WriteIni(JobFile(), "LCD Enable", "G2-1", "0"));
+    StartOnBrisko();
+    // A job is enabled, so that the panel has something to catch up with.
+    ASSERT_TRUE(WriteIni(JobFile(), "LCD Enable", "G2-1", "1"));
+    sim::Bytes newMap = JobMapOfSampleJobs();
+    newMap[2] = 0x80;
+    newMap[3] = 0x01;
+
+    ASSERT_TRUE(sim::control::ClearCapture());
+    HoldFile(JobFile(), 3000);
+    EXPECT_EQ(0, SendMessageA(m_window, kMsgRequestPush, 0, 0)) << "the job file exists";
+    WaitForHelper(kWaitMs);
+    EXPECT_EQ(0u, Pushes()) << "nothing is sent while the job file is held" << CaptureText();
+    ExpectRepaired("ScanButton.ini held without sharing during message 2304", newMap);
+    ExpectEveryJobMap(newMap);
+
+    ASSERT_TRUE(WriteIni(JobFile(), "LCD Enable", "G2-1", "0"));
+    ASSERT_TRUE(sim::control::ClearCapture());
+    HoldFile(JobFile(), 4000, "rewrite");
+    for (int request = 0; request < 12; ++request) {
+        SendMessageA(m_window, kMsgRequestPush, 0, 0);
+        Sleep(250);
+    }
+    WaitForHelper(kWaitMs);
+    ExpectRepaired("ScanButton.ini rewritten in place during twelve 2304 requests");
+    ExpectEveryJobMap(JobMapOfSampleJobs());
+    std::printf("[repair] rewrite race: %zu pushes reached the scanner\n", Pushes());
+}
+
+// The start-up push meets a job file another program holds: the window's
+// retry timer pushes once the file can be read.
+TEST_F(PanelRepairTest, AStartUpPushThatCannotReadTheJobFileIsRepairedByTheTimer) {
+    InstallBrisko();
+    HoldFile(JobFile(), 3000);
+    StartResident();
+    EXPECT_EQ(0u, Pushes()) << "no blank job list at start-up" << CaptureText();
+    WaitForHelper(kWaitMs);
+    ULONGLONG ended = GetTickCount64();
+    ASSERT_TRUE(WaitForPushes(1, kRepairMs)) << CaptureText();
+    std::printf(
+        "[repair] ScanButton.ini held at start-up: pushed %llu ms after the failure ended\n",
+        GetTickCount64() - ended);
+    sim::control::PanelState panel = Panel();
+    EXPECT_EQ((std::vector<uint32_t>{4864, 14080, 14336}), panel.imageParts);
+    EXPECT_TRUE(panel.jobMap == JobMapOfSampleJobs());
+    EXPECT_TRUE(panel.buttonMode == (sim::Bytes{1, 0}));
+    EXPECT_FALSE(IsBlank(panel.images, FormatALineAt(0, 1), 256)) << "job 1's line";
+    EXPECT_TRUE(NoMessageBoxFor(500, m_resident.Id()));
+    ExpectNoFurtherPush(1, "the timer stops once the panel is whole");
+}
+
+// OK sent to the window that was never shown keeps the saved mode,
+// also after a mode command changed it.
+TEST_F(PanelRepairTest, OkOnTheHiddenWindowKeepsTheSavedMode) {
+    ASSERT_TRUE(WriteIni(ConfigFile(), "AppData", "Setting", "2"));
+    StartOnBrisko();
+    struct Step {
+        const char* what;
+        WPARAM command;
+        const char* mode;
+    };
+    const Step steps[] = {
+        {"OK after start", MAKEWPARAM(IDOK, BN_CLICKED), "2"},
+        {"mode one-push", kCmdModeOnePush, "1"},
+        {"OK after the mode command", MAKEWPARAM(IDOK, BN_CLICKED), "1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(sim::control::ClearCapture());
+        PostMessageA(m_window, WM_COMMAND, step.command, 0);
+        ASSERT_TRUE(WaitForPushes(1)) << CaptureText();
+        EXPECT_EQ(step.mode, ReadIni(ConfigFile(), "AppData", "Setting"));
+        ExpectRepaired(step.what);
+        EXPECT_FALSE(IsWindowVisible(m_window));
+    }
 }
 
 }  // namespace

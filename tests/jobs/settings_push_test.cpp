@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/owners.h"
 #include "settings/settings.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
@@ -91,12 +92,12 @@ protected:
 TEST_F(SettingsPushTest, PushMessagesSendsABlankJobListEvenWhenJobsExist) {
     InstallScanner("Brisko");
     uint32_t status = 99;
-    ASSERT_TRUE(PushSettingsToScanner(kPushAll, &status));
+    ASSERT_EQ(PushResult::kSent, PushSettingsToScanner(kPushAll, &status));
     EXPECT_EQ(kUploadHeld, status);
     ASSERT_FALSE(IsBlank(Panel().images, kFirstJobLineAt, kJobLinesBytes)) << CaptureText();
 
     ASSERT_TRUE(sim::control::ClearCapture());
-    EXPECT_TRUE(PushSettingsToScanner(kPushMessages, &status));
+    EXPECT_EQ(PushResult::kSent, PushSettingsToScanner(kPushMessages, &status));
     EXPECT_EQ((std::vector<std::string>{"b5", "b5", "b5", "b0", "b9", "bb"}), Writes());
     sim::control::PanelState panel = Panel();
     EXPECT_FALSE(IsBlank(panel.images, 0, kFirstJobLineAt)) << "the messages are drawn";
@@ -107,7 +108,7 @@ TEST_F(SettingsPushTest, AnUnusedButtonGetsMessagesButNoJobs) {
     InstallScanner("Brisko");
     Settings().record.Setting = kNotUsed;
     uint32_t status = 99;
-    ASSERT_TRUE(PushSettingsToScanner(kPushAll, &status));
+    ASSERT_EQ(PushResult::kSent, PushSettingsToScanner(kPushAll, &status));
     EXPECT_EQ(kSentinel, Jobs().table.groups[0].groupText) << "the job table is not loaded";
     sim::control::PanelState panel = Panel();
     EXPECT_FALSE(IsBlank(panel.images, 0, kFirstJobLineAt));
@@ -119,7 +120,7 @@ TEST_F(SettingsPushTest, AnUnusedButtonGetsMessagesButNoJobs) {
 TEST_F(SettingsPushTest, PushJobsOnADrawnOnlyModelDrawsTheJobsButSendsMapAndFlag) {
     InstallScanner("Velonix");
     uint32_t status = 99;
-    ASSERT_TRUE(PushSettingsToScanner(kPushJobs, &status));
+    ASSERT_EQ(PushResult::kSent, PushSettingsToScanner(kPushJobs, &status));
     EXPECT_EQ(21, CurrentModelType());
     EXPECT_EQ("G:01", Jobs().table.groups[0].groupLabel) << "reloaded for the colon panel";
     EXPECT_FALSE(IsBlank(ImageStore().images[JobLineImage(0, 1)])) << "job 1 is drawn";
@@ -130,11 +131,11 @@ TEST_F(SettingsPushTest, PushJobsOnADrawnOnlyModelDrawsTheJobsButSendsMapAndFlag
     EXPECT_TRUE(Panel().jobMap == map);
 }
 
-TEST_F(SettingsPushTest, AScannerUnpluggedDuringTheUploadIsNotReportedAndCountsAsHandled) {
+TEST_F(SettingsPushTest, AScannerUnpluggedDuringTheUploadIsNotReportedButLeftShort) {
     InstallScanner("Brisko");
     ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e100b5....02 unplug times=1"));
     uint32_t status = 99;
-    EXPECT_TRUE(PushSettingsToScanner(kPushAll, &status)) << CaptureText();
+    EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status)) << CaptureText();
     EXPECT_EQ(kUploadHeld, status);
     EXPECT_FALSE(Codes().messageShown) << "no message for a failed upload";
     EXPECT_EQ((std::vector<std::string>{"b5", "b5"}), Writes()) << CaptureText();
@@ -143,16 +144,108 @@ TEST_F(SettingsPushTest, AScannerUnpluggedDuringTheUploadIsNotReportedAndCountsA
 TEST_F(SettingsPushTest, WithoutAScannerNothingIsSentAndOnlyCustomJobsAreReloaded) {
     Install({});
     uint32_t status = 99;
-    EXPECT_FALSE(PushSettingsToScanner(kPushAll, &status));
+    EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status));
     EXPECT_EQ(0, CurrentModelType());
     EXPECT_EQ(kSentinel, Jobs().table.groups[0].groupText);
 
     m_folder.Write("ScanButtonCstm.ini", "[Common]\r\nEnable=1\r\n");
-    EXPECT_FALSE(PushSettingsToScanner(kPushAll, &status));
+    EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status));
     EXPECT_EQ(1, Settings().customJobsEnabled);
     EXPECT_NE(kSentinel, Jobs().table.groups[0].groupText)
         << "launches in custom job mode read the job paths from the table";
     EXPECT_TRUE(CaptureOf("scsi").empty());
+}
+
+// Every step of the upload that the scanner does not take, once: the push
+// sends what it always sent, says nothing, and reports the panel short.
+TEST_F(SettingsPushTest, AnUploadStepNotTakenLeavesThePanelShortAndTheWireAsBefore) {
+    struct Case {
+        const char* fault;
+        std::vector<std::string> writes;
+    };
+    const Case cases[] = {
+        {"cdb=e1..b5....01 check 05 24 00 times=1", {"b5"}},
+        {"cdb=e1..b5....02 check 05 24 00 times=1", {"b5", "b5"}},
+        {"cdb=e1..b5....03 check 05 24 00 times=1", {"b5", "b5", "b5"}},
+        {"cdb=e1..b0 check 05 24 00 times=1", {"b5", "b5", "b5", "b0", "b9", "bb"}},
+        {"cdb=e1..b9 check 05 24 00 times=1", {"b5", "b5", "b5", "b0", "b9", "bb"}},
+        {"cdb=e1..bb check 05 24 00 times=1", {"b5", "b5", "b5", "b0", "b9", "bb"}},
+    };
+    InstallScanner("Brisko");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(sim::control::SetFault("a", 1, c.fault));
+        ASSERT_TRUE(sim::control::ClearCapture());
+        uint32_t status = 99;
+        EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status)) << CaptureText();
+        EXPECT_EQ(kUploadHeld, status);
+        EXPECT_EQ(c.writes, Writes()) << CaptureText();
+        EXPECT_FALSE(Codes().messageShown);
+
+        ASSERT_TRUE(sim::control::ClearCapture());
+        EXPECT_EQ(PushResult::kSent, PushSettingsToScanner(kPushAll, &status))
+            << "the fault hits once" << CaptureText();
+    }
+}
+
+TEST_F(SettingsPushTest, AHoldRefusedLeavesThePanelShortAndSendsNothing) {
+    InstallScanner("Brisko");
+    uint32_t status = 99;
+    ASSERT_EQ(PushResult::kSent, PushSettingsToScanner(kPushAll, &status));
+    // The upload's hold is the last lock before the first write.
+    std::vector<sim::CaptureEntry> entries;
+    ASSERT_TRUE(sim::control::ReadCapture(&entries, false));
+    size_t locks = 0;
+    for (const sim::CaptureEntry& entry : entries) {
+        if (entry.kind == "scsi" && entry.Field("cdb").compare(0, 2, "e1") == 0) {
+            break;
+        }
+        locks += entry.kind == "lock" ? 1 : 0;
+    }
+    ASSERT_GT(locks, 0u);
+    ASSERT_TRUE(sim::control::SetFault(
+        "a", 1, "lock fail 0x80070021 after=" + std::to_string(locks - 1) + " times=1"));
+    ASSERT_TRUE(sim::control::ClearCapture());
+    EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status)) << CaptureText();
+    EXPECT_EQ(kUploadHoldRefused, status);
+    EXPECT_TRUE(Writes().empty());
+}
+
+// Another program holds the job file without sharing: no blank job list goes
+// out, nothing at all does, and the table keeps what the last load gave.
+TEST_F(SettingsPushTest, AJobFileHeldByAnotherProgramSendsNothingAndKeepsTheTable) {
+    InstallScanner("Brisko");
+    HandleOwner held(CreateFileA(Settings().jobFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, held.get());
+    for (PushKind kind : {kPushAll, kPushJobs}) {
+        uint32_t status = 99;
+        EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kind, &status));
+        EXPECT_TRUE(Writes().empty()) << CaptureText();
+        EXPECT_EQ(kSentinel, Jobs().table.groups[0].groupText);
+        EXPECT_FALSE(Codes().messageShown);
+    }
+    held.reset();
+    uint32_t status = 99;
+    EXPECT_EQ(PushResult::kSent, PushSettingsToScanner(kPushJobs, &status));
+    EXPECT_EQ("G01 Invoices", Jobs().table.groups[0].groupText);
+}
+
+TEST(RetryAfterPushTest, OnlyAPanelLeftShortOnAKnownScannerIsRetried) {
+    struct Case {
+        bool known;
+        PushResult result;
+        bool retry;
+    };
+    const Case cases[] = {
+        {true, PushResult::kNotSent, true},  {false, PushResult::kNotSent, false},
+        {true, PushResult::kSent, false},    {true, PushResult::kDrawingFailed, false},
+        {true, PushResult::kNoPanel, false}, {false, PushResult::kSent, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.retry, RetryAfterPush(c.known, c.result))
+            << "known " << c.known << ", result " << static_cast<int>(c.result);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame/owners.h"
 #include "settings/settings.h"
 #include "models/model_types.h"
 #include "tests/panel/scratch_folder.h"
@@ -222,6 +223,41 @@ TEST_F(JobTableTest, ResetEmptiesEveryGroupAndJob) {
     EXPECT_EQ("", g3.jobParamLong[3]);
     EXPECT_STREQ("C:\\Apps\\Capture.exe", Jobs().applicationPath)
         << "only a load changes the application path";
+}
+
+// Another handle on the job file: one that writes, or shares nothing, makes
+// the file unreadable for now, and the table and path stay as the last load
+// left them; readers that let others read are no obstacle.
+TEST_F(JobTableTest, AJobFileBeingWrittenOrHeldWholeKeepsTheLastTable) {
+    struct Case {
+        const char* other;
+        DWORD access;
+        DWORD share;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"held without sharing", GENERIC_READ | GENERIC_WRITE, 0, false},
+        {"written, reading shared", GENERIC_WRITE, FILE_SHARE_READ, false},
+        {"written, all shared", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {"read, reading shared", GENERIC_READ, FILE_SHARE_READ, true},
+        {"read, all shared", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        UseJobFile("[Application]\nPath=C:\\Apps\\Old.exe\n[LCD Group]\nG1=Old\n");
+        ASSERT_TRUE(LoadJobTable());
+        UseJobFile("[Application]\nPath=C:\\Apps\\New.exe\n[LCD Group]\nG1=New\n");
+        HandleOwner other(CreateFileA(Settings().jobFile, c.access, c.share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(INVALID_HANDLE_VALUE, other.get());
+        EXPECT_EQ(c.readable, LoadJobTable());
+        EXPECT_EQ(c.readable ? "G01 New" : "G01 Old", Group(1).groupText);
+        EXPECT_STREQ(c.readable ? "C:\\Apps\\New.exe" : "C:\\Apps\\Old.exe",
+                     Jobs().applicationPath);
+        other.reset();
+        EXPECT_TRUE(LoadJobTable()) << "readable again once the other handle is closed";
+        EXPECT_EQ("G01 New", Group(1).groupText);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // switches, the same session in another process).
 //
 //   sim_test_helper lock-and-exit INSTANCE   lock the device and end without unlocking
+//   sim_test_helper lock-for INSTANCE MS EVENT
+//                                            lock the device, set the named event, hold
+//                                            the lock MS milliseconds (as a capture
+//                                            program does while it scans), unlock
 //   sim_test_helper subscribe-and-exit FORM  subscribe device 0000 by event or window
 //                                            and end without unsubscribing
 //   sim_test_helper launch-info [SWITCHES]   ask for the launch information (exit 0 on S_OK)
@@ -35,6 +39,20 @@ int main(int argc, char** argv) {
         }
         // Ends with the lock held and the device never released.
         ExitProcess(0);
+    }
+    if (action == "lock-for" && argc == 5) {
+        simtest::ComPtr<IStiDevice> device;
+        if (FAILED(library.Create(simtest::InternalName(argv[2]), device.out())) ||
+            FAILED(device->LockDevice(1000))) {
+            return 1;
+        }
+        HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[4]);
+        if (ready) {
+            SetEvent(ready);
+            CloseHandle(ready);
+        }
+        Sleep(static_cast<DWORD>(std::stoul(argv[3])));
+        return SUCCEEDED(device->UnLockDevice()) ? 0 : 1;
     }
     if (action == "subscribe-and-exit" && argc == 3) {
         std::string form = argv[2];
