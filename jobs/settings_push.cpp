@@ -8,12 +8,17 @@
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"
+#include "frame/support_log.h"
 
 namespace {
 
 constexpr char kDrawingFailed[] = "0014";
 constexpr char kMessagesNotDrawn[] = "0001";
 constexpr char kJobListNotDrawn[] = "0002";
+
+const char* PushKindName(PushKind kind) {
+    return kind == kPushAll ? "all" : kind == kPushJobs ? "job list" : "messages";
+}
 
 bool DrawsMessages(PushKind kind) {
     return kind == kPushAll || kind == kPushMessages;
@@ -81,6 +86,8 @@ bool PushSettingsToScanner(PushKind kind, uint32_t* status) {
     ReloadCustomJobSwitch();
     IdentifyModel(&CurrentModelType());
     PanelClass panel = PanelClassOf(CurrentModelType());
+    LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), CurrentModelType(),
+            panel);
     switch (panel) {
         case kPanelImages128:
         case kPanelImages104:
@@ -89,6 +96,7 @@ bool PushSettingsToScanner(PushKind kind, uint32_t* status) {
         case kPanelText:
             return PushTextPanel(kind, status);
         default:
+            LogLine("push: no panel upload for this model");
             // Launches read the job paths from the table: keep it current.
             if (Settings().customJobsEnabled == 1) {
                 LoadJobTable();

@@ -21,6 +21,8 @@
 
 #include "ui/window_messages.h"
 #include "frame/owners.h"
+#include "frame/crash_dump.h"
+#include "frame/support_log.h"
 
 namespace {
 
@@ -149,10 +151,12 @@ int RemoveStartupShortcut() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    InstallCrashHandler();
     if (__argc != 2) {
         return kUsage;
     }
     const char* command = __argv[1];
+    LogLine("setup helper: %s", command);
     if (lstrcmpiA(command, "register") == 0) {
         return Register();
     }

@@ -7,6 +7,7 @@
 
 #include "ui/window_messages.h"
 #include "settings/settings.h"
+#include "frame/support_log.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "res/resource.h"
@@ -121,6 +122,7 @@ void CTavrinDlg::ShowTrayMenu() {
 
 void CTavrinDlg::OnModeCommand(WORD mode) {
     Settings().record.Setting = mode;
+    LogLine("tray menu: button mode %u chosen", mode);
     if (!WriteSettings()) {
         SetDetailCode("0001");
         ShowSystemError("1007");
