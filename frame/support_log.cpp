@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -22,11 +23,18 @@ constexpr DWORD kRollOverWaitMs = 100;
 constexpr DWORD kRetryAfterFailureMs = 60000;
 constexpr int kLineBytes = 2048;
 
+// Any thread may write a line (the crash handler runs on the thread that
+// faulted): the path is named once, and the failure mark is atomic.
 struct LogState {
-    bool named = false;
+    LogState() {
+        PathBuffer folder;
+        if (!GetSupportFolder(folder, sizeof(folder)) || !PathCopy(path, folder) ||
+            !PathAppend(path, "\\") || !PathAppend(path, kLogFileName)) {
+            path[0] = '\0';
+        }
+    }
     PathBuffer path = "";
-    bool failed = false;
-    ULONGLONG failedAt = 0;
+    std::atomic<ULONGLONG> failedAt{0};  // 0 while the last write succeeded
 };
 
 LogState& TheLog() {
@@ -130,18 +138,8 @@ bool AppendLogLine(const char* path, const char* line) {
 
 void LogLine(const char* format, ...) {
     LogState& log = TheLog();
-    if (log.failed && GetTickCount64() - log.failedAt < kRetryAfterFailureMs) {
-        return;
-    }
-    if (!log.named) {
-        log.named = true;
-        PathBuffer folder;
-        if (!GetSupportFolder(folder, sizeof(folder)) || !PathCopy(log.path, folder) ||
-            !PathAppend(log.path, "\\") || !PathAppend(log.path, kLogFileName)) {
-            log.path[0] = '\0';
-        }
-    }
-    if (!log.path[0]) {
+    ULONGLONG failedAt = log.failedAt;
+    if (!log.path[0] || (failedAt != 0 && GetTickCount64() - failedAt < kRetryAfterFailureMs)) {
         return;
     }
     SYSTEMTIME now;
@@ -158,10 +156,5 @@ void LogLine(const char* format, ...) {
     va_end(arguments);
     BlankControls(line);
     std::strcat(line, "\r\n");
-    if (AppendLogLine(log.path, line)) {
-        log.failed = false;
-        return;
-    }
-    log.failed = true;
-    log.failedAt = GetTickCount64();
+    log.failedAt = AppendLogLine(log.path, line) ? 0 : GetTickCount64();
 }
