@@ -9,6 +9,7 @@
 #include "texts/language.h"
 #include "device/transport.h"
 #include "frame/step_trace.h"
+#include "frame/support_log.h"
 #include "jobs/app_launch.h"
 #include "models/scanner_models.h"
 
@@ -113,6 +114,11 @@ bool StartButtonEvent() {
         }
     }
     CheckEventAccepted(Settings().record.Setting);
+    if (app.m_eventNumber != 0) {
+        LogLine("button event %d scanner %d: %s in button mode %u", app.m_eventNumber,
+                app.m_scannerCode, app.m_eventAccepted ? "accepted" : "refused",
+                Settings().record.Setting);
+    }
     return true;
 }
 
@@ -130,8 +136,10 @@ void HandOverButtonEvent() {
                             static_cast<WPARAM>(app.m_eventNumber), app.m_scannerCode,
                             SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &reply) &&
         reply == static_cast<DWORD_PTR>(kButtonEventTaken)) {
+        LogLine("button event %d: handed over to the resident instance", app.m_eventNumber);
         return;
     }
+    LogLine("button event %d: not taken by the resident instance, handled here", app.m_eventNumber);
     // Not taken (no answer, an instance that is ending, or not ours): the
     // event, its scanner code and run mode 1 are still those of this process.
     HandleButtonEvent(app.m_otherInstance);
@@ -147,6 +155,7 @@ void LaunchButtonEvent() {
         return;
     }
     TraceStep("launch-info-again");
+    LogLine("button event %d: launched here, no resident instance", app.m_eventNumber);
     if (!RunEventLaunch(app.m_eventNumber, app.m_scannerCode)) {
         ShowSystemError("0010");
     }
@@ -155,9 +164,10 @@ void LaunchButtonEvent() {
 
 void HandleButtonEvent(HWND window) {
     if (IsWindowVisible(window)) {
+        LogLine("button event: refused, the settings window is open");
         SetMainCode("1010");
         ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("CanNotScanError").c_str(),
-                         MB_OK | MB_ICONINFORMATION);
+                         MB_OK | MB_ICONINFORMATION, "CanNotScanError");
         ClearMessageShown();
         return;
     }
@@ -179,10 +189,13 @@ void TakeHandedOverEvent(WPARAM eventNumber, LPARAM scannerCode) {
     if (eventNumber != 0 || scannerCode != 0) {
         app.m_eventNumber = static_cast<int>(eventNumber);
         app.m_scannerCode = static_cast<int>(scannerCode);
+        LogLine("button event %d scanner %d: taken over", app.m_eventNumber, app.m_scannerCode);
         return;
     }
     const char* config = Settings().configFile;
     app.m_eventNumber = static_cast<int>(ReadProfileInt(kEventSection, kEventIdKey, 0, config));
     app.m_scannerCode =
         static_cast<int>(ReadProfileInt(kEventSection, kEventScannerKey, 0, config));
+    LogLine("button event %d scanner %d: taken over from the config file", app.m_eventNumber,
+            app.m_scannerCode);
 }

@@ -14,6 +14,8 @@
 #include "texts/language.h"
 #include "device/transport.h"
 #include "frame/step_trace.h"
+#include "frame/support_log.h"
+#include "tavrin_version.h"
 #include "jobs/settings_push.h"
 #include "panel/identify_model.h"
 #include "models/model_types.h"
@@ -70,6 +72,22 @@ HWND FindSettingsWindow(const std::string& mainTitle) {
         window = GetWindow(window, GW_HWNDNEXT);
     }
     return nullptr;
+}
+
+const char* RunModeName(int runMode) {
+    return runMode == kRunEvent ? "event" : runMode == kRunHidden ? "hidden" : "normal";
+}
+
+// Since the process was created, as the system counts it.
+unsigned long MillisecondsSinceStart() {
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        return 0;
+    }
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER from = {{created.dwLowDateTime, created.dwHighDateTime}};
+    ULARGE_INTEGER to = {{now.dwLowDateTime, now.dwHighDateTime}};
+    return static_cast<unsigned long>((to.QuadPart - from.QuadPart) / 10000);
 }
 
 // The executable's base name, which names the instance mutexes.
@@ -175,6 +193,9 @@ BOOL CTavrinApp::InitInstance() {
     TraceStep("launch-info");
     LoadPanelMessages();
     TraceStep("panel-messages");
+    LogLine("start: version %s, run mode %s, language file %s, model type %d, start-up %lu ms",
+            TAVRIN_VERSION_STRING, RunModeName(m_runMode), Language().languageFile,
+            CurrentModelType(), MillisecondsSinceStart());
 
     if (m_otherInstance) {
         if (m_runMode == kRunEvent) {
@@ -195,6 +216,7 @@ BOOL CTavrinApp::InitInstance() {
     bool saved = SaveSettings();
     bool panelShort = false;
     if (identifiedAtStart) {
+        LogLine("push at start-up");
         bool scannerKnown = CurrentModelType() != 0;
         uint32_t status = 0;
         PushResult pushed = PushSettingsToScanner(saved ? kPushAll : kPushMessages, &status);

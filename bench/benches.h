@@ -8,6 +8,7 @@ bool RunPressBench();
 bool RunPushBench();
 bool RunGlyphBench();
 bool RunEmulatorBench();
+bool RunLogBench();
 
 // The idle resident, measured from Linux by bench/run: these start the
 // resident with its scanner identified and the reference dialog program,

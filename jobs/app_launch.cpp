@@ -6,6 +6,7 @@
 #include "frame/fixed_path.h"
 #include "frame/owners.h"
 #include "frame/step_trace.h"
+#include "frame/support_log.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "device/event_number.h"
@@ -114,7 +115,8 @@ bool StandardLaunch(int eventNumber, int scannerCode, WORD buttonMode, std::stri
 
 void ShowProgramFailed(const std::string& tag) {
     std::string text = GetLangText("ProgramExeFailed") + "\n\n" + tag;
-    ShowCodedMessage(GetLangText("Errortitle").c_str(), text.c_str(), MB_OK | MB_ICONINFORMATION);
+    ShowCodedMessage(GetLangText("Errortitle").c_str(), text.c_str(), MB_OK | MB_ICONINFORMATION,
+                     "ProgramExeFailed");
     ClearMessageShown();
 }
 
@@ -216,15 +218,19 @@ int StartProgram(const std::string& path, const std::string& parameters) {
         // The shell's own results stop at 32; it reports anything beyond as
         // "not a program".
         DWORD error = GetLastError();
+        LogLine("start %s: failed, error %lu", line.c_str(), error);
         return error <= kShellLastError ? static_cast<int>(error) : kShellBadFormat;
     }
     HandleOwner thread(started.hThread);
     HandleOwner process(started.hProcess);
+    LogLine("start %s: started, process %lu", line.c_str(), started.dwProcessId);
     return kShellStarted;
 }
 
 bool LaunchForEvent(int& eventNumber, int scannerCode) {
     if (!ScannerModelName(scannerCode)) {
+        LogLine("button event %d: scanner %d is no known model, nothing started", eventNumber,
+                scannerCode);
         return true;
     }
     const bool customMode = Settings().customJobsEnabled == 1;
@@ -238,16 +244,20 @@ bool LaunchForEvent(int& eventNumber, int scannerCode) {
     if (eventNumber == static_cast<int>(kEventUtility)) {
         // The utility serves every button mode and both job modes.
         if (!UtilityPath(path)) {
+            LogLine("button event %d: the utility is not installed, nothing started", eventNumber);
             return true;
         }
     } else if (buttonMode != kOnePush && buttonMode != kTouchFree) {
+        LogLine("button event %d: button mode %u starts nothing", eventNumber, buttonMode);
         return true;
     } else if (customMode) {
         PanelClass panel = PanelClassOf(CurrentModelType());
         if (!LookupCustomJob(eventNumber, buttonMode, panel, Jobs().table, path, parameters, tag)) {
+            LogLine("button event %d: no custom job with a program, nothing started", eventNumber);
             return true;
         }
     } else if (!StandardLaunch(eventNumber, scannerCode, buttonMode, path, parameters)) {
+        LogLine("button event %d: no program for it in the job file, nothing started", eventNumber);
         return true;
     }
 

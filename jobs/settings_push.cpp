@@ -8,12 +8,17 @@
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"
+#include "frame/support_log.h"
 
 namespace {
 
 constexpr char kDrawingFailed[] = "0014";
 constexpr char kMessagesNotDrawn[] = "0001";
 constexpr char kJobListNotDrawn[] = "0002";
+
+const char* PushKindName(PushKind kind) {
+    return kind == kPushAll ? "all" : kind == kPushJobs ? "job list" : "messages";
+}
 
 bool DrawsMessages(PushKind kind) {
     return kind == kPushAll || kind == kPushMessages;
@@ -43,6 +48,7 @@ PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
         // A job file that cannot be read now must not reach the panel as no
         // jobs: the panel keeps what it shows until a retry reads it.
         if (!LoadJobTable()) {
+            LogLine("push: the job file cannot be read now, the panel keeps its job list");
             return PushResult::kNotSent;
         }
         if (!RenderJobCells(JobListLinesOf(Jobs().table))) {
@@ -59,6 +65,7 @@ PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
 
 PushResult PushTextPanel(PushKind kind, uint32_t* status) {
     if (DrawsJobs(kind) && !LoadJobTable()) {
+        LogLine("push: the job file cannot be read now, the panel keeps its job text");
         return PushResult::kNotSent;
     }
     return UploadTextPanelData(status) ? PushResult::kSent : PushResult::kNotSent;
@@ -84,6 +91,8 @@ PushResult PushSettingsToScanner(PushKind kind, uint32_t* status) {
     ReloadCustomJobSwitch();
     bool answered = IdentifyModel(&CurrentModelType());
     PanelClass panel = PanelClassOf(CurrentModelType());
+    LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), CurrentModelType(),
+            panel);
     switch (panel) {
         case kPanelImages128:
         case kPanelImages104:
@@ -92,6 +101,7 @@ PushResult PushSettingsToScanner(PushKind kind, uint32_t* status) {
         case kPanelText:
             return PushTextPanel(kind, status);
         default:
+            LogLine("push: no panel upload for this model");
             // Launches read the job paths from the table: keep it current.
             if (Settings().customJobsEnabled == 1) {
                 LoadJobTable();

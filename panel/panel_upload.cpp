@@ -10,6 +10,7 @@
 #include "models/model_types.h"
 #include "panel/panel_renderer.h"
 #include "panel/scanner_link.h"
+#include "frame/support_log.h"
 
 namespace {
 
@@ -208,7 +209,9 @@ void BuildTextPage(const JobTable& table, LANGID userLanguage, upload::TextPage*
     }
 }
 
-bool UploadPanelData(bool includeImages, uint32_t* status) {
+namespace {
+
+bool SendPanelData(bool includeImages, uint32_t* status) {
     ScannerHold hold;
     *status = hold.status();
     if (!hold.held()) {
@@ -228,7 +231,7 @@ bool UploadPanelData(bool includeImages, uint32_t* status) {
     return extraTaken && restTaken;
 }
 
-bool UploadTextPanelData(uint32_t* status) {
+bool SendTextPanelData(uint32_t* status) {
     ScannerHold hold;
     *status = hold.status();
     if (!hold.held() || PanelClassOf(CurrentModelType()) != kPanelText) {
@@ -242,4 +245,28 @@ bool UploadTextPanelData(uint32_t* status) {
         return false;
     }
     return SendJobMapAndButtonMode(command);
+}
+
+void LogUpload(const char* what, uint64_t bytesBefore, uint32_t status, bool sent) {
+    uint64_t bytes = TheScannerLink().command.bytesSent() - bytesBefore;
+    LogLine("panel upload (%s): %llu bytes sent, status %08lX, %s", what,
+            static_cast<unsigned long long>(bytes), static_cast<unsigned long>(status),
+            sent ? "succeeded" : "failed");
+}
+
+}  // namespace
+
+bool UploadPanelData(bool includeImages, uint32_t* status) {
+    uint64_t before = TheScannerLink().command.bytesSent();
+    bool sent = SendPanelData(includeImages, status);
+    LogUpload(includeImages ? "images, job map, button mode" : "job map, button mode", before,
+              *status, sent);
+    return sent;
+}
+
+bool UploadTextPanelData(uint32_t* status) {
+    uint64_t before = TheScannerLink().command.bytesSent();
+    bool sent = SendTextPanelData(status);
+    LogUpload("text page, job map, button mode", before, *status, sent);
+    return sent;
 }

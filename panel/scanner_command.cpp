@@ -47,6 +47,9 @@ CommandResult ScannerCommand::ExecuteCommand() {
         return kCommandCheckCondition + status;
     }
     if (status == kSrbComplete) {
+        if (m_block.targetStatus == 0 && (m_block.flags & kSrbDataOut)) {
+            m_bytesSent += m_block.dataLength;
+        }
         return m_block.targetStatus;
     }
     return kCommandRequestFailed + status;

@@ -55,6 +55,9 @@ public:
 
     // The block of the last command, kept until the next one starts.
     const ScsiRequestBlock& block() const { return m_block; }
+    // Data bytes of the writes the scanner completed with GOOD, for the
+    // support log.
+    uint64_t bytesSent() const { return m_bytesSent; }
 
 private:
     enum Direction { kNoData, kDataIn, kDataOut };
@@ -65,5 +68,6 @@ private:
     CommandResult ExecuteCommand();
 
     ScsiRequestBlock m_block = {};
+    uint64_t m_bytesSent = 0;
     ExecuteRoutine m_execute;
 };

@@ -175,7 +175,7 @@ bool ReloadCustomJobSwitch() {
     LoadSettingsRecord();
     if (!WriteSettings()) {
         ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("SystemError").c_str(),
-                         MB_OK | MB_ICONINFORMATION);
+                         MB_OK | MB_ICONINFORMATION, "SystemError");
         SetDetailCode("0001");
         return false;
     }

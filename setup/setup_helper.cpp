@@ -15,7 +15,11 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
+#include "frame/crash_dump.h"
 #include "frame/fixed_path.h"
+#include "frame/support_log.h"
 #include "setup/helper_exit.h"
 #include "setup/launch_registration.h"
 #include "setup/program_path.h"
@@ -36,6 +40,10 @@ bool IsCommand(const char* command) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    InstallCrashHandler();
+    if (__argc == 2) {
+        LogLine("setup helper: %s", __argv[1]);
+    }
     if (IsCommand("unregister")) {
         return UnregisterLaunch();
     }

@@ -4,6 +4,7 @@
 
 #include "texts/language.h"
 #include "frame/fixed_path.h"
+#include "frame/support_log.h"
 
 CodeState& Codes() {
     static CodeState state;
@@ -22,11 +23,15 @@ void ClearMessageShown() {
     Codes().messageShown = FALSE;
 }
 
-int ShowCodedMessage(const char* title, const char* text, UINT style) {
+int ShowCodedMessage(const char* title, const char* text, UINT style, const char* textKey) {
     CodeState& codes = Codes();
     if (codes.messageShown) {
+        LogLine("coded message %s%s (%s) not shown: another one is showing", codes.mainCode,
+                codes.detailCode, textKey ? textKey : "fixed text");
         return 255;
     }
+    LogLine("coded message shown: code %s%s, text %s", codes.mainCode, codes.detailCode,
+            textKey ? textKey : "fixed text");
     codes.messageShown = TRUE;
     std::string body = text;
     body += "\n\n(Code:";
@@ -39,5 +44,5 @@ int ShowCodedMessage(const char* title, const char* text, UINT style) {
 int ShowSystemError(const char* mainCode) {
     SetMainCode(mainCode);
     return ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("SystemError").c_str(),
-                            MB_OK | MB_ICONINFORMATION);
+                            MB_OK | MB_ICONINFORMATION, "SystemError");
 }

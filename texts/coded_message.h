@@ -19,8 +19,10 @@ void ClearMessageShown();
 
 // Shows a modal box without owner: text, an empty line, then
 // "(Code:" main detail ")". Returns the box's result, or 255 when the
-// message-shown flag suppressed it.
-int ShowCodedMessage(const char* title, const char* text, UINT style);
+// message-shown flag suppressed it. textKey, the language key of text (null
+// for a fixed text), goes to the support log with the codes.
+int ShowCodedMessage(const char* title, const char* text, UINT style,
+                     const char* textKey = nullptr);
 
 // The usual report: main code set here, text SystemError, title Errortitle.
 int ShowSystemError(const char* mainCode);

@@ -159,7 +159,8 @@ void OpenHelpDocument() {
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
         SetMainCode("1006");
         ShowCodedMessage(GetLangText("Errortitle").c_str(),
-                         GetLangText("CanNotOpenHelpError").c_str(), MB_OK | MB_ICONINFORMATION);
+                         GetLangText("CanNotOpenHelpError").c_str(), MB_OK | MB_ICONINFORMATION,
+                         "CanNotOpenHelpError");
         ClearMessageShown();
     }
 }

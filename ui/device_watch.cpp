@@ -6,6 +6,7 @@
 #include <dbt.h>
 
 #include "settings/settings.h"
+#include "frame/support_log.h"
 #include "texts/coded_message.h"
 #include "device/transport.h"
 #include "jobs/settings_push.h"
@@ -84,6 +85,7 @@ void CTavrinDlg::PushAndRepair(PushKind kind) {
     bool scannerKnown = CurrentModelType() != 0;
     uint32_t status = 0;
     if (RetryAfterPush(scannerKnown, PushSettingsToScanner(kind, &status))) {
+        LogLine("push left the panel short, retry timer started");
         StartRetryTimer();
     }
 }
@@ -93,10 +95,12 @@ bool CTavrinDlg::OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
         return false;
     }
     ModelType previous = CurrentModelType();
+    LogLine("scanner %s", event == DBT_DEVICEARRIVAL ? "arrived" : "removed");
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
     if (event == DBT_DEVICEARRIVAL) {
         if (!IdentifyWithRetries(kArrivalAttempts, kArrivalPauseMs)) {
+            LogLine("arrival: no scanner answers, retry timer started");
             StartRetryTimer();
             return false;
         }
@@ -104,8 +108,10 @@ bool CTavrinDlg::OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
         IdentifyModel(&CurrentModelType());
     }
     if (CurrentModelType() == previous) {
+        LogLine("model type %d unchanged, nothing pushed", previous);
         return false;
     }
+    LogLine("model type %d, was %d", CurrentModelType(), previous);
     PushKind kind = kPushAll;
     if (CurrentModelType() != 0) {
         // A new model may change which keys the settings file gets.
@@ -133,6 +139,7 @@ bool CTavrinDlg::OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
     uint32_t status = 0;
     if (PassesPanelModelTest(CurrentModelType()) &&
         PushSettingsToScanner(kind, &status) != PushResult::kSent) {
+        LogLine("push after arrival or removal did not reach a panel, retry timer started");
         StartRetryTimer();
     }
     return false;
@@ -144,6 +151,7 @@ void CTavrinDlg::OnRetryTimer() {
         StartRetryTimer();
         return;
     }
+    LogLine("retry timer: model type %d identified", CurrentModelType());
     PushAndRepair(kPushAll);
 }
 
@@ -158,10 +166,12 @@ void CTavrinDlg::OnPowerBroadcast(WPARAM event) {
         return;
     }
     m_resumeHandled = true;
+    LogLine("resume");
     if (!PassesPanelModelTest(CurrentModelType())) {
         return;
     }
     if (!IdentifyWithRetries(kResumeAttempts, kResumePauseMs)) {
+        LogLine("resume: no scanner answers, retry timer started");
         StartRetryTimer();
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "ui/window_messages.h"
 #include "settings/settings.h"
+#include "frame/support_log.h"
 #include "frame/win_app.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
@@ -145,6 +146,7 @@ void CTavrinDlg::OnSaveAndHide() {
     record.App = 3;
     record.Setting = SelectedButtonMode(m_hWnd);
     record.Taskbar = 1;
+    LogLine("settings window: OK, button mode %u", record.Setting);
     if (!WriteSettings()) {
         // What was not saved is not used: later pushes keep sending the
         // mode the settings file holds.
@@ -174,6 +176,7 @@ void CTavrinDlg::OnCancelHide() {
 // Another program asks for a push; it runs once this answer is back.
 LRESULT CTavrinDlg::OnRequestPush() {
     bool jobsExist = FileExists(Settings().jobFile);
+    LogLine("push requested by another program");
     PostMessageA(m_hWnd, kMsgPushJobs, 0, 0);
     return jobsExist ? 0 : -1;
 }

@@ -7,6 +7,7 @@
 
 #include "ui/window_messages.h"
 #include "settings/settings.h"
+#include "frame/support_log.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "ui/settings_dialog.h"
@@ -108,6 +109,7 @@ void CTavrinDlg::OnModeCommand(WORD mode) {
     SettingsRecord& record = Settings().record;
     WORD previous = record.Setting;
     record.Setting = mode;
+    LogLine("tray menu: button mode %u chosen", mode);
     if (!WriteSettings()) {
         // A mode the settings file does not hold would reach the panel while
         // event processes read the old one: keep the old one everywhere.
