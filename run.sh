@@ -92,7 +92,7 @@ for _ in $(seq 40); do
 done
 if [ -s "$capture/recorder.log" ]; then
   echo "Button 1 pressed; the capture program was started as:"
-  cut -f3 "$capture/recorder.log" | tr -d '\r' | sed 's/^/  /'
+  cut -f4 "$capture/recorder.log" | tr -d '\r' | sed 's/^/  /'
 else
   echo "Button 1 pressed, but no capture program was started; see $settings/Tavrin.log" >&2
 fi
