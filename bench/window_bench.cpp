@@ -72,12 +72,12 @@ public:
 private:
     static DWORD WINAPI Run(LPVOID self) {
         auto* probe = static_cast<AnswerProbe*>(self);
-        while (WaitForSingleObject(probe->m_stop, 50) == WAIT_TIMEOUT) {
+        do {
             double sent = NowMs();
             DWORD_PTR answer = 0;
             SendMessageTimeoutA(probe->m_window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &answer);
             probe->m_longestMs = std::max<double>(probe->m_longestMs, NowMs() - sent);
-        }
+        } while (WaitForSingleObject(probe->m_stop, 50) == WAIT_TIMEOUT);
         return 0;
     }
 

@@ -76,7 +76,7 @@ public:
 private:
     static DWORD WINAPI Run(LPVOID self) {
         auto* probe = static_cast<AnswerProbe*>(self);
-        while (WaitForSingleObject(probe->m_stop, 50) == WAIT_TIMEOUT) {
+        do {
             ULONGLONG sent = GetTickCount64();
             DWORD_PTR answer = 0;
             if (!SendMessageTimeoutA(probe->m_window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs,
@@ -87,7 +87,7 @@ private:
             DWORD took = static_cast<DWORD>(GetTickCount64() - sent);
             probe->m_longestMs = std::max<DWORD>(probe->m_longestMs, took);
             ++probe->m_answers;
-        }
+        } while (WaitForSingleObject(probe->m_stop, 50) == WAIT_TIMEOUT);
         return 0;
     }
 
@@ -182,13 +182,15 @@ protected:
         ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
     }
 
+    // The work is over: one more answer and the probe ends.
     static void ExpectAnswered(AnswerProbe& probe, const char* during) {
+        int before = probe.answers();
+        EXPECT_TRUE(WaitUntil(kWaitMs, [&] { return probe.answers() > before; })) << during;
         int answers = probe.answers();
         DWORD longest = probe.Stop();
         std::printf("[answer] %s: longest answer %lu ms over %d messages\n", during,
                     static_cast<unsigned long>(longest), answers);
         EXPECT_LE(longest, kLongestAnswerMs) << during;
-        EXPECT_GT(answers, 0) << during;
     }
 
     std::string m_root;
