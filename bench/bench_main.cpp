@@ -1,7 +1,7 @@
 // tavrin_bench: the benchmarks that run under Wine (bench/run runs them and
 // adds the idle figures it measures from Linux).
 //
-//   tavrin_bench [all|press|push|glyphs|emulator|log] [--runs N]
+//   tavrin_bench [all|press|push|glyphs|emulator|log|window] [--runs N]
 //   tavrin_bench idle-start | idle-stop
 
 #include <cstdio>
@@ -51,9 +51,13 @@ int main(int argc, char** argv) {
         ok = bench::RunLogBench() && ok;
         known = true;
     }
+    if (all || what == "window") {
+        ok = bench::RunWindowBench() && ok;
+        known = true;
+    }
     if (!known) {
-        std::fprintf(stderr,
-                     "usage: tavrin_bench [all|press|push|glyphs|emulator|log] [--runs N]\n");
+        std::fprintf(
+            stderr, "usage: tavrin_bench [all|press|push|glyphs|emulator|log|window] [--runs N]\n");
         return 2;
     }
     return ok ? 0 : 1;

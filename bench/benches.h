@@ -9,6 +9,7 @@ bool RunPushBench();
 bool RunGlyphBench();
 bool RunEmulatorBench();
 bool RunLogBench();
+bool RunWindowBench();
 
 // The idle resident, measured from Linux by bench/run: these start the
 // resident with its scanner identified and the reference dialog program,

@@ -1,5 +1,6 @@
 #include "device/backend_common.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "device/request_completion.h"
@@ -7,6 +8,9 @@
 using namespace sti_escape;
 
 namespace {
+
+std::atomic<DWORD> g_lockWaitMs{kLockTimeoutMs};
+std::atomic<uint32_t> g_lockWaitsRunOut{0};
 
 // The driver's answer to a command that went through: its status for a packed
 // command, complete for a legacy one. A driver that claims success with a
@@ -40,6 +44,22 @@ uint8_t SendAndJudge(const ExecuteContext& context, CommandSender send, SenseFet
 }
 
 }  // namespace
+
+void SetLockWaitMs(DWORD ms) {
+    g_lockWaitMs = ms;
+}
+
+uint32_t LockWaitsRunOut() {
+    return g_lockWaitsRunOut;
+}
+
+HRESULT LockWithinWait(IStiDevice* device) {
+    HRESULT result = device->LockDevice(g_lockWaitMs);
+    if (static_cast<uint32_t>(result) == kStiErrDeviceLocked) {
+        ++g_lockWaitsRunOut;
+    }
+    return result;
+}
 
 uint32_t LockFailure(HRESULT result) {
     return static_cast<uint32_t>(result) == kWiaErrorOffline ? kBackendFailed : kBackendLockRefused;

@@ -13,11 +13,20 @@
 #include "device/backend_vector.h"
 #include "device/sti_escape.h"
 
-// Holds the device lock (at most kLockTimeoutMs) for a scope.
+// The process's wait for a held device, kLockTimeoutMs unless set; any
+// thread may set it, the worker reads it at each lock.
+void SetLockWaitMs(DWORD ms);
+// How many lock waits ran out because another client held the device.
+uint32_t LockWaitsRunOut();
+
+// Locks the device, waiting the process's lock wait at most, and counts a
+// wait that ran out.
+HRESULT LockWithinWait(IStiDevice* device);
+
+// Holds the device lock for a scope.
 class DeviceLock {
 public:
-    explicit DeviceLock(IStiDevice* device)
-        : m_device(device), m_result(device->LockDevice(kLockTimeoutMs)) {}
+    explicit DeviceLock(IStiDevice* device) : m_device(device), m_result(LockWithinWait(device)) {}
     ~DeviceLock() {
         if (held()) {
             m_device->UnLockDevice();

@@ -23,7 +23,13 @@ enum BackendResult : uint32_t {
 // Request sense answers 1 on success.
 constexpr uint32_t kSenseFetched = 1;
 
+// The wait for a device another program holds, unless the process sets a
+// shorter one (TransportSetLockWait).
 constexpr DWORD kLockTimeoutMs = 30000;
+
+// STIERR_DEVICE_LOCKED: the lock wait ran out while another client held the
+// device.
+constexpr uint32_t kStiErrDeviceLocked = 0x80070021u;
 
 // One request execution.
 struct ExecuteContext {

@@ -272,7 +272,7 @@ uint32_t BackendHold() {
     if (backend.holdFlag) {
         return kBackendOk;
     }
-    HRESULT locked = backend.device->LockDevice(kLockTimeoutMs);
+    HRESULT locked = LockWithinWait(backend.device.get());
     if (FAILED(locked)) {
         return LockFailure(locked);
     }

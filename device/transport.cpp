@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/backend_common.h"
 #include "device/cdb.h"
 #include "device/event_monitor.h"
 #include "device/launch_info.h"
@@ -187,6 +188,14 @@ void TransportUnlock() {
     if (State().hasCurrent) {
         ReleaseHold();
     }
+}
+
+void TransportSetLockWait(uint32_t ms) {
+    SetLockWaitMs(ms);
+}
+
+uint32_t TransportLockWaitsRunOut() {
+    return LockWaitsRunOut();
 }
 
 uint32_t TransportGetLaunchInfo(char* buffer) {

@@ -54,6 +54,15 @@ uint32_t TransportExecute(ScsiRequestBlock* block);
 uint32_t TransportLock();
 void TransportUnlock();
 
+// How long a lock waits for a device another program holds: 30 s unless
+// set. A thread that must keep answering sets a short wait, gives up, and
+// tries again later.
+void TransportSetLockWait(uint32_t ms);
+// How many lock waits have run out in this process because another program
+// held the device: a caller compares the count before and after its
+// requests to tell a held scanner from one that does not answer.
+uint32_t TransportLockWaitsRunOut();
+
 // Which still-image event launched this process: its EventNumber (kEventNone
 // when the process was not started for an event, or for an unknown one).
 // buffer (at least kLaunchInfoBytes) receives the launching device's driver

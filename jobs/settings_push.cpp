@@ -9,6 +9,7 @@
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"
 #include "frame/support_log.h"
+#include "device/transport.h"
 
 namespace {
 
@@ -87,7 +88,9 @@ JobListLines JobListLinesOf(const JobTable& table) {
     return list;
 }
 
-PushResult PushSettingsToScanner(PushKind kind, uint32_t* status) {
+namespace {
+
+PushResult PushToPanel(PushKind kind, uint32_t* status) {
     ReloadCustomJobSwitch();
     bool answered = IdentifyModel(&CurrentModelType());
     PanelClass panel = PanelClassOf(CurrentModelType());
@@ -110,6 +113,19 @@ PushResult PushSettingsToScanner(PushKind kind, uint32_t* status) {
     }
 }
 
+}  // namespace
+
+PushResult PushSettingsToScanner(PushKind kind, uint32_t* status) {
+    uint32_t runOutBefore = TransportLockWaitsRunOut();
+    PushResult result = PushToPanel(kind, status);
+    if (result == PushResult::kNotSent && TransportLockWaitsRunOut() != runOutBefore) {
+        LogLine("push: another program holds the scanner, nothing sent");
+        return PushResult::kScannerHeld;
+    }
+    return result;
+}
+
 bool RetryAfterPush(bool scannerKnownBefore, PushResult result) {
-    return scannerKnownBefore && result == PushResult::kNotSent;
+    return result == PushResult::kScannerHeld ||
+           (scannerKnownBefore && result == PushResult::kNotSent);
 }

@@ -22,6 +22,8 @@ enum class PushResult {
                      // could not be read: the panel is short until a retry
     kDrawingFailed,  // reported here, main code "0014"
     kNoPanel,        // the scanner answered but has no panel upload (classes 4, 5, unknown)
+    kScannerHeld,    // another program held the scanner past the lock wait:
+                     // nothing was sent; push again once it is free
 };
 
 // Brings the panel up to date; status receives the upload's status word.
@@ -29,10 +31,11 @@ enum class PushResult {
 PushResult PushSettingsToScanner(PushKind kind, uint32_t* status);
 
 // Whether the one-second retry timer should follow a push: when the push did
-// not reach a scanner that was there before it (its model type known), so
-// the timer's push of everything repairs the panel. A scanner that was not
-// known before is the arrival's business, and a drawing failure has been
-// reported.
+// not reach a scanner that was there before it (its model type known), or
+// found the scanner held by another program, so the timer's push of
+// everything repairs the panel once it answers. A scanner that was not known
+// before and did not answer is the arrival's business, and a drawing failure
+// has been reported.
 bool RetryAfterPush(bool scannerKnownBefore, PushResult result);
 
 // The table's group and job lines with their labels, as the renderer draws

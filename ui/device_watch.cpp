@@ -1,6 +1,8 @@
 // The settings window keeps the scanner's panel current: it watches for the
 // scanner's arrival and removal, for the computer's resume, and retries once
 // a second while a scanner does not answer or a push left its panel short.
+// Identification attempts after an arrival or a resume run one per timer
+// tick, so the window answers between them.
 
 #include <windows.h>
 #include <dbt.h>
@@ -23,29 +25,9 @@ constexpr GUID kStillImageInterface = {
 
 constexpr UINT kRetryPeriodMs = 1000;
 
-constexpr int kArrivalAttempts = 30;
-constexpr DWORD kArrivalPauseMs = 100;
-constexpr int kResumeAttempts = 10;
-constexpr DWORD kResumePauseMs = 200;
-constexpr char kRetryDebugLine[] = "GetMachineID() retry\n";
-
 // Main code of a failing settings read after a new scanner arrived.
 constexpr char kArrivalReadFailed[] = "2001";
 constexpr char kArrivalReadDetail[] = "1001";
-
-// Identifies up to `attempts` times, `pauseMs` apart; true once a model type
-// is known.
-bool IdentifyWithRetries(int attempts, DWORD pauseMs) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        IdentifyModel(&CurrentModelType());
-        if (CurrentModelType() != 0) {
-            return true;
-        }
-        OutputDebugStringA(kRetryDebugLine);
-        Sleep(pauseMs);
-    }
-    return false;
-}
 
 // A still-image interface of one of our scanners arriving or leaving.
 bool IsScannerInterfaceChange(WPARAM event, LPARAM data) {
@@ -81,7 +63,58 @@ void CTavrinDlg::StopRetryTimer() {
     m_retryTimer = 0;
 }
 
+bool CTavrinDlg::DeferWhileAttempting(ScannerWork work, WPARAM argument) {
+    if (!m_attempts.Running()) {
+        return false;
+    }
+    if (work == ScannerWork::kRetry) {
+        // Timer messages wait as one, however often the timer fell due.
+        StopRetryTimer();
+        for (const DeferredWork& waiting : m_deferred) {
+            if (waiting.work == ScannerWork::kRetry) {
+                return true;
+            }
+        }
+    }
+    m_deferred.push_back({work, argument});
+    return true;
+}
+
+void CTavrinDlg::RunDeferredWork() {
+    while (!m_attempts.Running() && !m_deferred.empty()) {
+        DeferredWork next = m_deferred.front();
+        m_deferred.pop_front();
+        LRESULT ignored = 0;
+        switch (next.work) {
+            case ScannerWork::kDeviceChange:
+                TakeDeviceChange(next.argument, &ignored);
+                break;
+            case ScannerWork::kPower:
+                TakePowerBroadcast(next.argument);
+                break;
+            case ScannerWork::kRetry:
+                RetryNow();
+                break;
+            case ScannerWork::kPush:
+                PushAndRepair(static_cast<PushKind>(next.argument));
+                break;
+            case ScannerWork::kPushChanged:
+                PushChangedSettings();
+                break;
+        }
+    }
+}
+
+void CTavrinDlg::StopAttempts() {
+    KillTimer(m_hWnd, kAttemptTimerId);
+    m_attempts.Stop();
+    m_deferred.clear();
+}
+
 void CTavrinDlg::PushAndRepair(PushKind kind) {
+    if (DeferWhileAttempting(ScannerWork::kPush, kind)) {
+        return;
+    }
     bool scannerKnown = CurrentModelType() != 0;
     uint32_t status = 0;
     if (RetryAfterPush(scannerKnown, PushSettingsToScanner(kind, &status))) {
@@ -91,22 +124,62 @@ void CTavrinDlg::PushAndRepair(PushKind kind) {
 }
 
 bool CTavrinDlg::OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
-    if (!IsScannerInterfaceChange(event, data)) {
+    if (!IsScannerInterfaceChange(event, data) ||
+        DeferWhileAttempting(ScannerWork::kDeviceChange, event)) {
         return false;
     }
+    return TakeDeviceChange(event, result);
+}
+
+bool CTavrinDlg::TakeDeviceChange(WPARAM event, LRESULT* result) {
     ModelType previous = CurrentModelType();
     LogLine("scanner %s", event == DBT_DEVICEARRIVAL ? "arrived" : "removed");
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
     if (event == DBT_DEVICEARRIVAL) {
-        if (!IdentifyWithRetries(kArrivalAttempts, kArrivalPauseMs)) {
-            LogLine("arrival: no scanner answers, retry timer started");
-            StartRetryTimer();
-            return false;
-        }
-    } else {
-        IdentifyModel(&CurrentModelType());
+        m_modelBeforeArrival = previous;
+        m_attempts.StartForArrival();
+        return RunAttempt(result);
     }
+    IdentifyModel(&CurrentModelType());
+    return AfterIdentification(previous, result);
+}
+
+// One attempt of the run; the next follows on the attempt timer. At the run's
+// end the work that waited for it runs.
+bool CTavrinDlg::RunAttempt(LRESULT* result) {
+    bool handled = false;
+    switch (m_attempts.Attempt()) {
+        case AttemptResult::kTryAgain:
+            SetTimer(m_hWnd, kAttemptTimerId, m_attempts.PauseMs(), nullptr);
+            return false;
+        case AttemptResult::kNoAnswer:
+            LogLine(m_attempts.ForArrival() ? "arrival: no scanner answers, retry timer started"
+                                            : "resume: no scanner answers, retry timer started");
+            StartRetryTimer();
+            break;
+        case AttemptResult::kIdentified:
+            if (m_attempts.ForArrival()) {
+                handled = AfterIdentification(m_modelBeforeArrival, result);
+            } else {
+                PushAndRepair(kPushAll);
+            }
+            break;
+    }
+    RunDeferredWork();
+    return handled;
+}
+
+void CTavrinDlg::OnAttemptTimer() {
+    KillTimer(m_hWnd, kAttemptTimerId);
+    if (!m_attempts.Running()) {
+        return;
+    }
+    LRESULT ignored = 0;
+    RunAttempt(&ignored);
+}
+
+bool CTavrinDlg::AfterIdentification(ModelType previous, LRESULT* result) {
     if (CurrentModelType() == previous) {
         LogLine("model type %d unchanged, nothing pushed", previous);
         return false;
@@ -146,6 +219,13 @@ bool CTavrinDlg::OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
 }
 
 void CTavrinDlg::OnRetryTimer() {
+    if (DeferWhileAttempting(ScannerWork::kRetry, 0)) {
+        return;
+    }
+    RetryNow();
+}
+
+void CTavrinDlg::RetryNow() {
     StopRetryTimer();
     if (!IdentifyModel(&CurrentModelType())) {
         StartRetryTimer();
@@ -155,9 +235,15 @@ void CTavrinDlg::OnRetryTimer() {
     PushAndRepair(kPushAll);
 }
 
+void CTavrinDlg::OnPowerBroadcast(WPARAM event) {
+    if (!DeferWhileAttempting(ScannerWork::kPower, event)) {
+        TakePowerBroadcast(event);
+    }
+}
+
 // A wake sends the automatic resume, and the resume from user input after it
 // when someone is there; the panel is refreshed on the first of them, once.
-void CTavrinDlg::OnPowerBroadcast(WPARAM event) {
+void CTavrinDlg::TakePowerBroadcast(WPARAM event) {
     if (event == PBT_APMSUSPEND) {
         m_resumeHandled = false;
         return;
@@ -170,10 +256,7 @@ void CTavrinDlg::OnPowerBroadcast(WPARAM event) {
     if (!PassesPanelModelTest(CurrentModelType())) {
         return;
     }
-    if (!IdentifyWithRetries(kResumeAttempts, kResumePauseMs)) {
-        LogLine("resume: no scanner answers, retry timer started");
-        StartRetryTimer();
-        return;
-    }
-    PushAndRepair(kPushAll);
+    m_attempts.StartForResume();
+    LRESULT ignored = 0;
+    RunAttempt(&ignored);
 }

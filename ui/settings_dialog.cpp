@@ -20,6 +20,11 @@ namespace {
 
 HWND g_settingsWindow = nullptr;
 
+// The window's wait for a scanner another program holds: short enough that
+// the window keeps answering; the retry timer pushes once the scanner is
+// free.
+constexpr uint32_t kWindowLockWaitMs = 100;
+
 // A console control event ends the program the way message 1426 does. It
 // arrives on another thread, so it posts instead of ending the dialog itself.
 BOOL WINAPI OnConsoleControl(DWORD) {
@@ -61,6 +66,9 @@ HICON LoadProgramIcon(int widthMetric, int heightMetric) {
 }
 
 void CTavrinDlg::PushChangedSettings() {
+    if (DeferWhileAttempting(ScannerWork::kPushChanged, 0)) {
+        return;
+    }
     if (PassesPanelModelTest(CurrentModelType())) {
         PushAndRepair(kPushJobs);
     }
@@ -106,6 +114,7 @@ BOOL CTavrinDlg::OnInitDialog() {
     m_stopWatch.Start(m_hWnd, kMsgExit);
     m_hidden = m_start.startHidden ? 1 : 0;
     RegisterForDeviceChanges();
+    TransportSetLockWait(kWindowLockWaitMs);
     if (!m_start.scannerIdentified) {
         StartRetryTimer();
     }
@@ -237,6 +246,7 @@ void CTavrinDlg::OnEndSession(bool ending) {
     // Nobody is there to read a message box any more.
     Codes().messageShown = TRUE;
     m_stopWatch.Stop();
+    StopAttempts();
     StopRetryTimer();
     KillTimer(m_hWnd, kTrayRetryTimerId);
     RemoveTrayIcon();
@@ -249,6 +259,8 @@ void CTavrinDlg::OnTimer(UINT_PTR id) {
         OnRetryTimer();
     } else if (id == kTrayRetryTimerId) {
         OnTrayRetryTimer();
+    } else if (id == kAttemptTimerId) {
+        OnAttemptTimer();
     }
 }
 

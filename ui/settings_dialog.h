@@ -5,11 +5,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <deque>
 #include <string>
 
 #include "frame/dialog.h"
 #include "frame/owners.h"
+#include "jobs/identify_attempts.h"
 #include "jobs/settings_push.h"
+#include "models/model_types.h"
 #include "ui/notify_icon.h"
 #include "ui/stop_event.h"
 
@@ -57,6 +60,7 @@ public:
 
     static constexpr UINT_PTR kRetryTimerId = 100;      // identification retry
     static constexpr UINT_PTR kTrayRetryTimerId = 101;  // notification-area icon add retry
+    static constexpr UINT_PTR kAttemptTimerId = 102;    // next arrival or resume attempt
     NotifyIcon m_notifyIcon{kTrayRetryTimerId};
 
 protected:
@@ -92,16 +96,37 @@ private:
     void PushChangedSettings();
 
     // Scanner arrival, resume and the retry timer (device_watch.cpp).
+    // Work for the scanner that arrives while arrival or resume attempts
+    // run waits for their end and then runs in the order it came, so the
+    // scanner gets what it got when the attempts held the window.
+    enum class ScannerWork { kDeviceChange, kPower, kRetry, kPush, kPushChanged };
+    struct DeferredWork {
+        ScannerWork work;
+        WPARAM argument;  // the event, or the push kind
+    };
     void RegisterForDeviceChanges();
     void StartRetryTimer();
     void StopRetryTimer();
     // Every push but the arrival's: the retry timer follows one that left
-    // the panel of a known scanner short.
+    // the panel of a known scanner short or found it held.
     void PushAndRepair(PushKind kind);
     bool OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result);
     void OnPowerBroadcast(WPARAM event);
     void OnRetryTimer();
+    void OnAttemptTimer();
+    // True when the work was kept for after the attempts.
+    bool DeferWhileAttempting(ScannerWork work, WPARAM argument);
+    void RunDeferredWork();
+    void StopAttempts();
+    bool TakeDeviceChange(WPARAM event, LRESULT* result);
+    void TakePowerBroadcast(WPARAM event);
+    bool RunAttempt(LRESULT* result);
+    bool AfterIdentification(ModelType previous, LRESULT* result);
+    void RetryNow();
 
     SettingsWindowHost& m_host;
     SettingsWindowStart m_start;
+    IdentifyAttempts m_attempts;
+    ModelType m_modelBeforeArrival = 0;
+    std::deque<DeferredWork> m_deferred;
 };

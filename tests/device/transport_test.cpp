@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/cdb.h"
+#include "frame/owners.h"
 #include "frame/step_trace.h"
 #include "tests/device/bounded_run.h"
 #include "tests/device/emulator_fixture.h"
@@ -321,6 +322,49 @@ TEST_F(TransportTest, ARefusedHoldReports3) {
     ASSERT_TRUE(sim::control::SetFault("a", 1, ""));
     ASSERT_TRUE(sim::control::SetDeviceValue("a", "Offline", "1"));
     EXPECT_EQ(TransportLock(), kLockUnavailable);
+}
+
+// Another program holds the scanner (as a capture program does while it
+// scans): with a short lock wait the hold and a command give up instead of
+// waiting for the holder, and each wait that ran out is counted; once the
+// holder has let go the hold is taken and nothing more is counted.
+TEST_F(TransportTest, AShortLockWaitGivesUpADeviceAnotherProgramHoldsAndCountsIt) {
+    OpenFirst({Scanner("a")});
+    char exe[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, exe, sizeof(exe));
+    std::string helper = exe;
+    helper = helper.substr(0, helper.rfind('\\')) + "\\sim_test_helper.exe";
+    HandleOwner ready(CreateEventA(nullptr, TRUE, FALSE, "TavrinTransportTestReady"));
+    std::string command = "\"" + helper + "\" lock-for 0000 4000 TavrinTransportTestReady";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started));
+    HandleOwner holder(started.hProcess);
+    CloseHandle(started.hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready.get(), 20000));
+
+    // The process's wait, back to its 30 s on every path out of the test.
+    struct ShortLockWait {
+        ShortLockWait() { TransportSetLockWait(100); }
+        ~ShortLockWait() { TransportSetLockWait(30000); }
+    } shortWait;
+    uint32_t runOut = TransportLockWaitsRunOut();
+    EXPECT_EQ(TransportLock(), kLockRefused) << CaptureText();
+    EXPECT_EQ(runOut + 1, TransportLockWaitsRunOut());
+    uint8_t page[28] = {};
+    ScsiRequestBlock block = VendorRead(page);
+    EXPECT_EQ(Run(block), kSrbBusy) << CaptureText();
+    EXPECT_EQ(runOut + 2, TransportLockWaitsRunOut());
+    std::vector<sim::CaptureEntry> locks = CaptureOf("lock");
+    ASSERT_FALSE(locks.empty());
+    EXPECT_EQ("timeout", locks.back().Field("result")) << CaptureText();
+
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.get(), 20000));
+    EXPECT_EQ(TransportLock(), kLockHeld) << CaptureText();
+    TransportUnlock();
+    EXPECT_EQ(runOut + 2, TransportLockWaitsRunOut());
 }
 
 TEST_F(TransportTest, ARequestAfterAnExecuteWaitsUntilItCompletes) {

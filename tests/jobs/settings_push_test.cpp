@@ -206,7 +206,8 @@ TEST_F(SettingsPushTest, AHoldRefusedLeavesThePanelShortAndSendsNothing) {
     ASSERT_TRUE(sim::control::SetFault(
         "a", 1, "lock fail 0x80070021 after=" + std::to_string(locks - 1) + " times=1"));
     ASSERT_TRUE(sim::control::ClearCapture());
-    EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status)) << CaptureText();
+    // STIERR_DEVICE_LOCKED: another program holds the scanner.
+    EXPECT_EQ(PushResult::kScannerHeld, PushSettingsToScanner(kPushAll, &status)) << CaptureText();
     EXPECT_EQ(kUploadHoldRefused, status);
     EXPECT_TRUE(Writes().empty());
 }
@@ -231,16 +232,19 @@ TEST_F(SettingsPushTest, AJobFileHeldByAnotherProgramSendsNothingAndKeepsTheTabl
     EXPECT_EQ("G01 Invoices", Jobs().table.groups[0].groupText);
 }
 
-TEST(RetryAfterPushTest, OnlyAPanelLeftShortOnAKnownScannerIsRetried) {
+// A panel left short on a known scanner, or a scanner another program held,
+// is retried.
+TEST(RetryAfterPushTest, OnlyAPanelLeftShortOnAKnownScannerOrAHeldOneIsRetried) {
     struct Case {
         bool known;
         PushResult result;
         bool retry;
     };
     const Case cases[] = {
-        {true, PushResult::kNotSent, true},  {false, PushResult::kNotSent, false},
-        {true, PushResult::kSent, false},    {true, PushResult::kDrawingFailed, false},
-        {true, PushResult::kNoPanel, false}, {false, PushResult::kSent, false},
+        {true, PushResult::kNotSent, true},     {false, PushResult::kNotSent, false},
+        {true, PushResult::kSent, false},       {true, PushResult::kDrawingFailed, false},
+        {true, PushResult::kNoPanel, false},    {false, PushResult::kSent, false},
+        {true, PushResult::kScannerHeld, true}, {false, PushResult::kScannerHeld, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.retry, RetryAfterPush(c.known, c.result))

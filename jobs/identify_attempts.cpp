@@ -1,0 +1,27 @@
+#include "jobs/identify_attempts.h"
+
+#include "models/model_types.h"
+#include "panel/identify_model.h"
+
+namespace {
+
+constexpr char kRetryDebugLine[] = "GetMachineID() retry\n";
+
+}  // namespace
+
+void IdentifyAttempts::Start(int attempts, DWORD pauseMs, bool forArrival) {
+    m_left = attempts;
+    m_pauseMs = pauseMs;
+    m_forArrival = forArrival;
+}
+
+AttemptResult IdentifyAttempts::Attempt() {
+    IdentifyModel(&CurrentModelType());
+    if (CurrentModelType() != 0) {
+        m_left = 0;
+        return AttemptResult::kIdentified;
+    }
+    OutputDebugStringA(kRetryDebugLine);
+    --m_left;
+    return m_left > 0 ? AttemptResult::kTryAgain : AttemptResult::kNoAnswer;
+}

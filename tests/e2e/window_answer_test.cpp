@@ -1,0 +1,254 @@
+// The resident's window keeps answering while it waits for a scanner: a
+// probe sends it a message every 50 ms through the whole of an arrival whose
+// scanner never answers, an arrival that answers on the third attempt, a
+// push to a scanner another program holds and a push to a free scanner, and
+// records the longest answer. The bound here is generous; the bench holds
+// the tight figure.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ui/window_messages.h"
+#include "sim/sim_control.h"
+#include "tests/e2e/driver/e2e_driver.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr DWORD kWaitMs = 20000;
+constexpr DWORD kLongestAnswerMs = 1000;
+constexpr char kTitle[] = "Tavrin Panel";
+constexpr char kBrisko[] = "brisko";
+constexpr char kRetryLine[] = "GetMachineID() retry\n";
+constexpr char kReadyEvent[] = "TavrinWindowAnswerTestReady";
+
+template <typename Predicate>
+bool WaitUntil(DWORD timeoutMs, Predicate done) {
+    for (DWORD waited = 0;; waited += 50) {
+        if (done()) {
+            return true;
+        }
+        if (waited >= timeoutMs) {
+            return false;
+        }
+        Sleep(50);
+    }
+}
+
+// Sends the window a message every 50 ms on a thread of its own while it
+// lives and keeps the longest time one took to be answered. A window that
+// never answers leaves the probe waiting: the destructor gives up after the
+// test's wait.
+class AnswerProbe {
+public:
+    explicit AnswerProbe(HWND window) : m_window(window) {
+        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~AnswerProbe() { Stop(); }
+    AnswerProbe(const AnswerProbe&) = delete;
+    AnswerProbe& operator=(const AnswerProbe&) = delete;
+
+    // Ends the probe; the longest answer in ms, or kWaitMs when a message
+    // went unanswered.
+    DWORD Stop() {
+        if (m_thread) {
+            SetEvent(m_stop);
+            if (WaitForSingleObject(m_thread, kWaitMs + 5000) != WAIT_OBJECT_0) {
+                m_longestMs = kWaitMs;
+            }
+            CloseHandle(m_thread);
+            CloseHandle(m_stop);
+            m_thread = nullptr;
+        }
+        return m_longestMs;
+    }
+    int answers() const { return m_answers; }
+
+private:
+    static DWORD WINAPI Run(LPVOID self) {
+        auto* probe = static_cast<AnswerProbe*>(self);
+        do {
+            ULONGLONG sent = GetTickCount64();
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(probe->m_window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs,
+                                     &answer)) {
+                probe->m_longestMs = kWaitMs;
+                return 0;
+            }
+            DWORD took = static_cast<DWORD>(GetTickCount64() - sent);
+            probe->m_longestMs = std::max<DWORD>(probe->m_longestMs, took);
+            ++probe->m_answers;
+        } while (WaitForSingleObject(probe->m_stop, 50) == WAIT_TIMEOUT);
+        return 0;
+    }
+
+    HWND m_window;
+    HANDLE m_stop = nullptr;
+    HANDLE m_thread = nullptr;
+    std::atomic<DWORD> m_longestMs{0};
+    std::atomic<int> m_answers{0};
+};
+
+class WindowAnswerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH] = "";
+        GetTempPathA(sizeof(temp), temp);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_root = std::string(temp) + "tavrin-answer-e2e\\" + test->name();
+        RemoveTree(m_root);
+        ASSERT_EQ(0, SHCreateDirectoryExA(nullptr, m_root.c_str(), nullptr));
+        ASSERT_TRUE(SetEnvironmentVariableA("TAVRIN_SIM_DIR", (m_root + "\\sim").c_str()));
+        ASSERT_TRUE(sim::control::Reset());
+        ResetMachine();
+        ASSERT_TRUE(InstallProgram()) << "could not install Tavrin.exe into " << ProgramFolder();
+        ASSERT_EQ(0, SHCreateDirectoryExA(nullptr, SettingsFolder().c_str(), nullptr));
+        std::string jobs = SettingsFolder() + "\\ScanButton.ini";
+        ASSERT_TRUE(WriteIni(jobs, "LCD Group", "G1", "Invoices"));
+        ASSERT_TRUE(WriteIni(jobs, "LCD Job", "G1-1", "Colour A4"));
+        ASSERT_TRUE(WriteIni(jobs, "LCD Enable", "G1-1", "1"));
+        ASSERT_TRUE(WriteIni(ConfigFile(), "AppData", "Setting", "1"));
+        m_ready = CreateEventA(nullptr, TRUE, FALSE, kReadyEvent);
+        ASSERT_NE(m_ready, nullptr);
+
+        sim::DeviceConfig brisko;
+        brisko.id = kBrisko;
+        brisko.product = "Brisko 2100";
+        brisko.deviceDescription = "Brisko";
+        brisko.usbVendorId = 0x0B7F;
+        brisko.usbProductId = 0x0011;
+        sim::Scenario scenario;
+        scenario.devices = {brisko};
+        std::string error;
+        ASSERT_TRUE(sim::control::WriteScenario(scenario, &error)) << error;
+        ASSERT_TRUE(StartTavrin(m_resident, "/HideUI"));
+        m_window = WaitForWindow(kTitle, kWaitMs, m_resident.Id());
+        ASSERT_NE(m_window, nullptr) << "the resident program did not come up" << CaptureText();
+        SettleModalDialog(m_window);
+        ASSERT_TRUE(sim::control::ClearCapture());
+    }
+
+    void TearDown() override {
+        if (m_helper.Running()) {
+            m_helper.WaitForExit(kWaitMs, nullptr);
+        }
+        if (m_resident.Running() && m_window) {
+            SendMessageA(m_window, kMsgExit, 0, 0);
+            DWORD code = 99;
+            EXPECT_TRUE(m_resident.WaitForExit(kWaitMs, &code));
+            EXPECT_EQ(0u, code);
+        }
+        CloseHandle(m_ready);
+        ResetMachine();
+        sim::control::Reset();
+        RemoveTree(m_root);
+    }
+
+    static std::string CaptureText() {
+        std::string text;
+        sim::control::ReadCaptureText(&text);
+        return "\ncapture:\n" + text;
+    }
+    // Pushes end with the button-mode flag (E1h, data code BBh).
+    static size_t Pushes() {
+        std::vector<sim::CaptureEntry> entries;
+        sim::control::ReadCapture(&entries, false);
+        size_t pushes = 0;
+        for (const sim::CaptureEntry& entry : sim::control::EntriesOf(entries, "scsi", kBrisko)) {
+            pushes += entry.Field("cdb").compare(0, 6, "e100bb") == 0 ? 1 : 0;
+        }
+        return pushes;
+    }
+    size_t RetryLines(DebugOutput& output) {
+        std::vector<std::string> lines = output.Lines(m_resident.Id());
+        return std::count(lines.begin(), lines.end(), std::string(kRetryLine));
+    }
+
+    // The scanner leaves and arrives again, answering as `fault` says.
+    void Arrive(const std::string& fault) {
+        std::string error;
+        ASSERT_TRUE(sim::control::Unplug(kBrisko, true, &error)) << error;
+        ASSERT_TRUE(sim::control::SetFault(kBrisko, 1, fault, &error)) << error;
+        ASSERT_TRUE(sim::control::ClearCapture());
+        ASSERT_TRUE(sim::control::Plug(kBrisko, true, &error)) << error;
+    }
+
+    // The work is over: one more answer and the probe ends.
+    static void ExpectAnswered(AnswerProbe& probe, const char* during) {
+        int before = probe.answers();
+        EXPECT_TRUE(WaitUntil(kWaitMs, [&] { return probe.answers() > before; })) << during;
+        int answers = probe.answers();
+        DWORD longest = probe.Stop();
+        std::printf("[answer] %s: longest answer %lu ms over %d messages\n", during,
+                    static_cast<unsigned long>(longest), answers);
+        EXPECT_LE(longest, kLongestAnswerMs) << during;
+    }
+
+    std::string m_root;
+    Process m_resident;
+    Process m_helper;
+    HANDLE m_ready = nullptr;
+    HWND m_window = nullptr;
+};
+
+TEST_F(WindowAnswerTest, AnArrivalWhoseScannerNeverAnswers) {
+    DebugOutput output;
+    ASSERT_TRUE(output.ok());
+    AnswerProbe probe(m_window);
+    Arrive("cdb=12 fail 0x80004005");
+    // All thirty attempts, a tenth of a second apart.
+    ASSERT_TRUE(WaitUntil(kWaitMs, [&] { return RetryLines(output) >= 30; })) << CaptureText();
+    ExpectAnswered(probe, "an arrival whose scanner never answers");
+    Sleep(1500);
+    EXPECT_EQ(30u, RetryLines(output));
+    EXPECT_EQ(0u, Pushes()) << CaptureText();
+}
+
+TEST_F(WindowAnswerTest, AnArrivalThatAnswersOnTheThirdAttempt) {
+    DebugOutput output;
+    ASSERT_TRUE(output.ok());
+    AnswerProbe probe(m_window);
+    Arrive("cdb=12 fail 0x80004005 times=2");
+    ASSERT_TRUE(WaitUntil(kWaitMs, [] { return Pushes() >= 1; })) << CaptureText();
+    ExpectAnswered(probe, "an arrival that answers on the third attempt");
+    EXPECT_EQ(2u, RetryLines(output));
+}
+
+TEST_F(WindowAnswerTest, APushToAScannerAnotherProgramHolds) {
+    // A capture program holds the scanner for three seconds, from before
+    // the mode command.
+    ResetEvent(m_ready);
+    ASSERT_TRUE(m_helper.Start(BinaryDir() + "\\sim_test_helper.exe",
+                               std::string("lock-for 0000 3000 ") + kReadyEvent));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_ready, kWaitMs));
+    AnswerProbe probe(m_window);
+    PostMessageA(m_window, WM_COMMAND, kCmdModeTouchFree, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(m_helper.WaitForExit(kWaitMs, &code));
+    EXPECT_EQ(0u, code) << "the helper could not hold the scanner";
+    EXPECT_EQ(0u, Pushes()) << "nothing reaches a held scanner" << CaptureText();
+    // Pushed again once it is free.
+    ASSERT_TRUE(WaitUntil(5000, [] { return Pushes() >= 1; })) << CaptureText();
+    ExpectAnswered(probe, "a push to a held scanner");
+    sim::control::PanelState panel;
+    ASSERT_TRUE(sim::control::ReadPanel(kBrisko, &panel));
+    EXPECT_TRUE(panel.buttonMode == (sim::Bytes{0, 0})) << "the mode chosen while it was held";
+}
+
+TEST_F(WindowAnswerTest, APushToAFreeScanner) {
+    AnswerProbe probe(m_window);
+    PostMessageA(m_window, WM_COMMAND, kCmdModeTouchFree, 0);
+    ASSERT_TRUE(WaitUntil(kWaitMs, [] { return Pushes() >= 1; })) << CaptureText();
+    ExpectAnswered(probe, "a push to a free scanner");
+}
+
+}  // namespace
