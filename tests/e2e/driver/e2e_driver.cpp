@@ -249,6 +249,9 @@ bool Process::Start(const std::string& exe, const std::string& arguments) {
     mutableLine.push_back('\0');
     if (!CreateProcessA(exe.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &info)) {
+        // The caller's assertion says which start failed; this says why.
+        std::fprintf(stderr, "CreateProcess %s failed: error %lu\n", commandLine.c_str(),
+                     GetLastError());
         return false;
     }
     CloseHandle(info.hThread);
