@@ -17,7 +17,7 @@
 #include "frame/support_log.h"
 #include "tavrin_version.h"
 #include "jobs/settings_push.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
@@ -31,20 +31,6 @@ constexpr char kFixedErrorText[] = "System error occurred!";
 constexpr char kFixedErrorTitle[] = "Tavrin Panel";
 constexpr int kInstanceWalks = 8;
 constexpr DWORD kInstanceWalkPauseMs = 1000;
-
-class ComApartment {
-public:
-    ComApartment() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (m_ok) {
-            CoUninitialize();
-        }
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok;
-};
 
 // A walk can meet windows moving in the Z order; it stops after more windows
 // than a session can hold rather than circle for ever.

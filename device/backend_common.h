@@ -12,6 +12,7 @@
 #include "device/backend_state.h"
 #include "device/backend_vector.h"
 #include "device/sti_escape.h"
+#include "frame/owners.h"
 
 // Holds the device lock (at most kLockTimeoutMs) for a scope.
 class DeviceLock {
@@ -31,20 +32,6 @@ public:
 private:
     IStiDevice* m_device;
     HRESULT m_result;
-};
-
-// Holds the back-end's critical section for a scope.
-class SectionGuard {
-public:
-    explicit SectionGuard(CRITICAL_SECTION& section) : m_section(section) {
-        EnterCriticalSection(&m_section);
-    }
-    ~SectionGuard() { LeaveCriticalSection(&m_section); }
-    SectionGuard(const SectionGuard&) = delete;
-    SectionGuard& operator=(const SectionGuard&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
 };
 
 // A refused lock: offline gives kBackendFailed, anything else kBackendLockRefused.
