@@ -31,8 +31,7 @@ bool DrawsJobs(PushKind kind) {
 }
 
 void ReportDrawingFailure(const char* detailCode) {
-    SetDetailCode(detailCode);
-    ShowSystemError(kDrawingFailed);
+    ShowSystemError(kDrawingFailed, detailCode);
 }
 
 PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {

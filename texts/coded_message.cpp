@@ -46,3 +46,8 @@ int ShowSystemError(const char* mainCode) {
     return ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("SystemError").c_str(),
                             MB_OK | MB_ICONINFORMATION, "SystemError");
 }
+
+int ShowSystemError(const char* mainCode, const char* detailCode) {
+    SetDetailCode(detailCode);
+    return ShowSystemError(mainCode);
+}

@@ -24,5 +24,9 @@ void ClearMessageShown();
 int ShowCodedMessage(const char* title, const char* text, UINT style,
                      const char* textKey = nullptr);
 
-// The usual report: main code set here, text SystemError, title Errortitle.
+// The usual report: main code set here, text SystemError, title Errortitle;
+// the detail code is the one the failed step left.
 int ShowSystemError(const char* mainCode);
+// The same report with both codes set here, for a failure whose detail is
+// known where the message is shown.
+int ShowSystemError(const char* mainCode, const char* detailCode);
