@@ -7,7 +7,6 @@
 #include "app/start_codes.h"
 #include "app/tavrin_app.h"
 #include "texts/coded_message.h"
-#include "texts/language.h"
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "frame/support_log.h"
@@ -167,8 +166,7 @@ void HandleButtonEvent(HWND window) {
     if (IsWindowVisible(window)) {
         LogLine("button event: refused, the settings window is open");
         SetMainCode(event_code::kWindowOpen);
-        ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("CanNotScanError").c_str(),
-                         MB_OK | MB_ICONINFORMATION, "CanNotScanError");
+        ShowErrorText("CanNotScanError");
         ClearMessageShown();
         return;
     }

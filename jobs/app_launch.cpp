@@ -123,9 +123,7 @@ bool StandardLaunch(int eventNumber, int scannerCode, WORD buttonMode, std::stri
 }
 
 void ShowProgramFailed(const std::string& tag) {
-    std::string text = GetLangText("ProgramExeFailed") + "\n\n" + tag;
-    ShowCodedMessage(GetLangText("Errortitle").c_str(), text.c_str(), MB_OK | MB_ICONINFORMATION,
-                     "ProgramExeFailed");
+    ShowErrorText("ProgramExeFailed", "\n\n" + tag);
     ClearMessageShown();
 }
 

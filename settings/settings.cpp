@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "texts/coded_message.h"
-#include "texts/language.h"
 #include "models/model_types.h"
 
 namespace {
@@ -216,8 +215,7 @@ bool ReloadCustomJobSwitch() {
     if (!WriteSettings()) {
         // The message carries the key that was not written; what is left for
         // the caller afterwards is this operation's own failure.
-        ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("SystemError").c_str(),
-                         MB_OK | MB_ICONINFORMATION, "SystemError");
+        ShowSystemError(kSwitchReloadFailed);
         SetDetailCode(kSwitchNotReloaded);
         return false;
     }

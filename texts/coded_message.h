@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 struct CodeState {
     char mainCode[8] = "0000";
     char detailCode[8] = "0000";
@@ -23,6 +25,11 @@ void ClearMessageShown();
 // for a fixed text), goes to the support log with the codes.
 int ShowCodedMessage(const char* title, const char* text, UINT style,
                      const char* textKey = nullptr);
+
+// A message in the user's language: title Errortitle, the text of textKey,
+// then more. When the language file lacks either text the box shows detail
+// code kTextMissingDetail, naming its own missing text.
+int ShowErrorText(const char* textKey, const std::string& more = std::string());
 
 // The usual report: main code set here, text SystemError, title Errortitle;
 // the detail code is the one the failed step left.

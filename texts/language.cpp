@@ -19,9 +19,7 @@ constexpr char kSystemFileCopy[] = "0006";
 constexpr char kSystemFileAppend[] = "0007";
 }  // namespace init_detail
 
-// A text the language file does not hold, and the product name the system
-// language's file does not hold.
-constexpr char kTextMissing[] = "0006";
+// The product name the system language's file does not hold.
 constexpr char kProductNameMissing[] = "0008";
 
 // The help document could not be opened: main code, text CanNotOpenHelpError.
@@ -139,7 +137,7 @@ bool ReadLangValue(const char* file, const char* key, std::string& text) {
 std::string GetLangText(const char* key) {
     std::string text;
     if (!ReadLangValue(Language().languageFile, key, text)) {
-        SetDetailCode(kTextMissing);
+        SetDetailCode(kTextMissingDetail);
     }
     return text;
 }
@@ -155,7 +153,7 @@ LanguageTexts::LanguageTexts() : m_section(kSection, Language().languageFile) {}
 std::string LanguageTexts::Get(const char* key) const {
     std::string text = GetQuiet(key);
     if (text.empty()) {
-        SetDetailCode(kTextMissing);
+        SetDetailCode(kTextMissingDetail);
     }
     return text;
 }
@@ -178,9 +176,7 @@ void OpenHelpDocument() {
                                      SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
         SetMainCode(kHelpNotOpened);
-        ShowCodedMessage(GetLangText("Errortitle").c_str(),
-                         GetLangText("CanNotOpenHelpError").c_str(), MB_OK | MB_ICONINFORMATION,
-                         "CanNotOpenHelpError");
+        ShowErrorText("CanNotOpenHelpError");
         ClearMessageShown();
     }
 }
