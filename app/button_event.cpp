@@ -4,9 +4,9 @@
 
 #include "ui/window_messages.h"
 #include "settings/settings.h"
+#include "app/start_codes.h"
 #include "app/tavrin_app.h"
 #include "texts/coded_message.h"
-#include "texts/language.h"
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "frame/support_log.h"
@@ -43,11 +43,11 @@ private:
 bool WriteEventKeys(int eventNumber, int scannerCode) {
     const char* config = Settings().configFile;
     if (!WriteProfileInt(kEventSection, kEventIdKey, eventNumber, config)) {
-        SetDetailCode("0001");
+        SetDetailCode(event_keys_detail::kIdNotWritten);
         return false;
     }
     if (!WriteProfileInt(kEventSection, kEventScannerKey, scannerCode, config)) {
-        SetDetailCode("0002");
+        SetDetailCode(event_keys_detail::kScannerNotWritten);
         return false;
     }
     return true;
@@ -103,7 +103,7 @@ void CheckEventAccepted(WORD buttonMode) {
 bool StartButtonEvent() {
     CTavrinApp& app = TheApp();
     if (!QueryLaunchEvent()) {
-        ShowSystemError("0007");
+        ShowSystemError(start_code::kNoLaunchInfo);
         return false;
     }
     if (app.m_eventNumber != 0) {
@@ -151,13 +151,13 @@ void LaunchButtonEvent() {
         return;
     }
     if (!QueryLaunchEvent()) {
-        ShowSystemError("0009");
+        ShowSystemError(start_code::kNoLaunchInfoAgain);
         return;
     }
     TraceStep("launch-info-again");
     LogLine("button event %d: launched here, no resident instance", app.m_eventNumber);
     if (!RunEventLaunch(app.m_eventNumber, app.m_scannerCode)) {
-        ShowSystemError("0010");
+        ShowSystemError(start_code::kEventNotLaunched);
     }
     TraceStep("launch");
 }
@@ -165,9 +165,8 @@ void LaunchButtonEvent() {
 void HandleButtonEvent(HWND window) {
     if (IsWindowVisible(window)) {
         LogLine("button event: refused, the settings window is open");
-        SetMainCode("1010");
-        ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("CanNotScanError").c_str(),
-                         MB_OK | MB_ICONINFORMATION, "CanNotScanError");
+        SetMainCode(event_code::kWindowOpen);
+        ShowErrorText("CanNotScanError");
         ClearMessageShown();
         return;
     }
@@ -176,7 +175,7 @@ void HandleButtonEvent(HWND window) {
     }
     CTavrinApp& app = TheApp();
     if (!LoadJobsForLaunch() || !LaunchForEvent(app.m_eventNumber, app.m_scannerCode)) {
-        ShowSystemError("1011");
+        ShowSystemError(event_code::kNotLaunched);
         ClearMessageShown();
     }
 }

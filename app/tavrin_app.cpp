@@ -8,6 +8,7 @@
 #include "app/button_event.h"
 #include "app/instance_handover.h"
 #include "app/single_instance.h"
+#include "app/start_codes.h"
 #include "ui/window_messages.h"
 #include "settings/settings.h"
 #include "texts/coded_message.h"
@@ -17,7 +18,7 @@
 #include "frame/support_log.h"
 #include "tavrin_version.h"
 #include "jobs/settings_push.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
@@ -31,20 +32,6 @@ constexpr char kFixedErrorText[] = "System error occurred!";
 constexpr char kFixedErrorTitle[] = "Tavrin Panel";
 constexpr int kInstanceWalks = 8;
 constexpr DWORD kInstanceWalkPauseMs = 1000;
-
-class ComApartment {
-public:
-    ComApartment() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (m_ok) {
-            CoUninitialize();
-        }
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok;
-};
 
 // A walk can meet windows moving in the Z order; it stops after more windows
 // than a session can hold rather than circle for ever.
@@ -135,7 +122,7 @@ CTavrinApp& TheApp() {
 
 BOOL CTavrinApp::InitInstance() {
     if (!CWinApp::InitInstance()) {
-        ShowSystemError("0001");
+        ShowSystemError(start_code::kFrameNotStarted);
         return FALSE;
     }
     TraceStep("base-init");
@@ -147,24 +134,24 @@ BOOL CTavrinApp::InitInstance() {
     }
     if (!InitLanguage()) {
         // No language file is chosen yet: the only texts that need none.
-        SetMainCode("0002");
+        SetMainCode(start_code::kNoLanguageFile);
         ShowCodedMessage(kFixedErrorTitle, kFixedErrorText, MB_OK | MB_ICONINFORMATION);
         return FALSE;
     }
     TraceStep("language");
     if (!PrepareSettingsFolder()) {
-        ShowSystemError("0003");
+        ShowSystemError(start_code::kNoSettingsFolder);
         return FALSE;
     }
     TraceStep("settings-folder");
     if (!ComputeStartupShortcutPath()) {
-        ShowSystemError("0004");
+        ShowSystemError(start_code::kNoShortcutPath);
         return FALSE;
     }
     TraceStep("shortcut-path");
     PathBuffer folder;
     if (!GetModuleDir(folder)) {
-        ShowSystemError("0005");
+        ShowSystemError(start_code::kNoProgramFolder);
         return FALSE;
     }
     m_executablePath = std::string(folder) + kExecutableName;
@@ -180,7 +167,7 @@ BOOL CTavrinApp::InitInstance() {
     PreparePanelFont(GetACP());
 
     if (!ReadSettings()) {
-        ShowSystemError("0006");
+        ShowSystemError(start_code::kSettingsNotWritten);
         return FALSE;
     }
     TraceStep("read-settings");
@@ -227,7 +214,8 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     if (!CreateStartupShortcut()) {
-        ShowSystemError(m_runMode == kRunHidden ? "0011" : "0008");
+        ShowSystemError(m_runMode == kRunHidden ? start_code::kShortcutNotSavedHidden
+                                                : start_code::kShortcutNotSaved);
         return FALSE;
     }
     TraceStep("shortcut");
@@ -247,7 +235,7 @@ BOOL CTavrinApp::InitInstance() {
     dialog.DoModal();
     m_mainWindow = nullptr;
     if (!dialog.RemoveTrayIcon()) {
-        ShowSystemError("0012");
+        ShowSystemError(start_code::kTrayIconNotRemoved);
     }
     // The event monitor stops and the scanner is released before the process
     // goes, not by its end.
@@ -299,7 +287,7 @@ void CTavrinApp::FindRunningInstance() {
 bool CTavrinApp::ComputeStartupShortcutPath() {
     ComRef<IMalloc> allocator;
     if (FAILED(SHGetMalloc(allocator.out()))) {
-        SetDetailCode("0005");
+        SetDetailCode(shortcut_path_detail::kNoAllocator);
         return false;
     }
     LPITEMIDLIST folder = nullptr;
@@ -317,13 +305,13 @@ bool CTavrinApp::ComputeStartupShortcutPath() {
 bool CTavrinApp::CreateStartupShortcut() {
     ComApartment apartment;
     if (!apartment.ok()) {
-        SetDetailCode("0000");
+        SetDetailCode(shortcut_detail::kNoApartment);
         return false;
     }
     ComRef<IShellLinkA> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(link.out())))) {
-        SetDetailCode("0002");
+        SetDetailCode(shortcut_detail::kNoShellLink);
         return false;
     }
     link->SetPath(m_executablePath.c_str());

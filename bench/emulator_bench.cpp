@@ -12,7 +12,7 @@
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "models/model_types.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
 #include "tests/sim/sti_client.h"

@@ -12,7 +12,7 @@
 #include "bench/bench_util.h"
 #include "device/transport.h"
 #include "settings/job_table.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"

@@ -12,6 +12,7 @@
 #include "device/backend_state.h"
 #include "device/backend_vector.h"
 #include "device/sti_escape.h"
+#include "frame/owners.h"
 
 // The process's wait for a held device, kLockTimeoutMs unless set; any
 // thread may set it, the worker reads it at each lock.
@@ -40,20 +41,6 @@ public:
 private:
     IStiDevice* m_device;
     HRESULT m_result;
-};
-
-// Holds the back-end's critical section for a scope.
-class SectionGuard {
-public:
-    explicit SectionGuard(CRITICAL_SECTION& section) : m_section(section) {
-        EnterCriticalSection(&m_section);
-    }
-    ~SectionGuard() { LeaveCriticalSection(&m_section); }
-    SectionGuard(const SectionGuard&) = delete;
-    SectionGuard& operator=(const SectionGuard&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
 };
 
 // A refused lock: offline gives kBackendFailed, anything else kBackendLockRefused.

@@ -1,9 +1,12 @@
 #pragma once
 // Owners of what the system hands out: each releases its object at scope
 // exit, whatever path leaves the scope, and reset releases the object it
-// holds before taking the next.
+// holds before taking the next. An Owner moves: the object goes with it and
+// the owner moved from is empty. The guards at the end hold a state of the
+// calling thread for a scope and never move.
 
 #include <windows.h>
+#include <objbase.h>
 
 template <typename T, typename Traits>
 class Owner {
@@ -13,12 +16,25 @@ public:
     ~Owner() { reset(); }
     Owner(const Owner&) = delete;
     Owner& operator=(const Owner&) = delete;
+    Owner(Owner&& other) noexcept : m_value(other.release()) {}
+    Owner& operator=(Owner&& other) noexcept {
+        if (this != &other) {
+            reset(other.release());
+        }
+        return *this;
+    }
 
     void reset(T value = T()) {
         if (m_value) {
             Traits::Release(m_value);
         }
         m_value = value;
+    }
+    // Hands the object over without releasing it; the owner is empty after.
+    T release() {
+        T value = m_value;
+        m_value = T();
+        return value;
     }
     T get() const { return m_value; }
     // For functions that hand the object out through a pointer.
@@ -77,7 +93,8 @@ template <typename T>
 using ComRef = Owner<T*, owner_traits::ComInterface<T>>;
 
 // A critical section, which exists from Initialize until reset or scope exit;
-// an empty owner has nothing to enter.
+// an empty owner has nothing to enter. It does not move: threads hold the
+// section by its address.
 class CriticalSectionOwner {
 public:
     CriticalSectionOwner() = default;
@@ -129,4 +146,36 @@ public:
 private:
     HDC m_dc = nullptr;
     HGDIOBJ m_previous = nullptr;
+};
+
+// Holds a critical section for a scope.
+class SectionGuard {
+public:
+    explicit SectionGuard(CRITICAL_SECTION& section) : m_section(section) {
+        EnterCriticalSection(&m_section);
+    }
+    ~SectionGuard() { LeaveCriticalSection(&m_section); }
+    SectionGuard(const SectionGuard&) = delete;
+    SectionGuard& operator=(const SectionGuard&) = delete;
+
+private:
+    CRITICAL_SECTION& m_section;
+};
+
+// The calling thread in a single-threaded COM apartment for a scope; ok() is
+// false when it could not enter one, and then nothing is undone at the end.
+class ComApartment {
+public:
+    ComApartment() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (m_ok) {
+            CoUninitialize();
+        }
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok;
 };

@@ -14,6 +14,15 @@
 
 namespace {
 
+// Detail codes of a launch that failed: the utility's path has no room for
+// its file name, or the shell's error number of a start, as "00" and the
+// number (0 to 32).
+constexpr char kUtilityPathTooLong[] = "0001";
+
+std::string ShellErrorDetail(int shellError) {
+    return "00" + std::to_string(shellError);
+}
+
 // The shell's results: above 32 success, else the reason.
 constexpr int kShellStarted = 33;
 constexpr int kShellLastError = 32;
@@ -89,7 +98,7 @@ bool UtilityPath(std::string& path) {
         return false;
     }
     if (!PathAppend(program, kUtilityProgram)) {
-        SetDetailCode("0001");
+        SetDetailCode(kUtilityPathTooLong);
         return false;
     }
     path = program;
@@ -114,9 +123,7 @@ bool StandardLaunch(int eventNumber, int scannerCode, WORD buttonMode, std::stri
 }
 
 void ShowProgramFailed(const std::string& tag) {
-    std::string text = GetLangText("ProgramExeFailed") + "\n\n" + tag;
-    ShowCodedMessage(GetLangText("Errortitle").c_str(), text.c_str(), MB_OK | MB_ICONINFORMATION,
-                     "ProgramExeFailed");
+    ShowErrorText("ProgramExeFailed", "\n\n" + tag);
     ClearMessageShown();
 }
 
@@ -269,7 +276,7 @@ bool LaunchForEvent(int& eventNumber, int scannerCode) {
         ShowProgramFailed(tag);
         return true;
     }
-    SetDetailCode(("00" + std::to_string(result)).c_str());
+    SetDetailCode(ShellErrorDetail(result).c_str());
     return false;
 }
 

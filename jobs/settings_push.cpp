@@ -3,7 +3,7 @@
 #include "settings/settings.h"
 #include "texts/coded_message.h"
 #include "settings/job_table.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
@@ -32,8 +32,7 @@ bool DrawsJobs(PushKind kind) {
 }
 
 void ReportDrawingFailure(const char* detailCode) {
-    SetDetailCode(detailCode);
-    ShowSystemError(kDrawingFailed);
+    ShowSystemError(kDrawingFailed, detailCode);
 }
 
 PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {

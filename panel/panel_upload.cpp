@@ -9,7 +9,7 @@
 #include "settings/job_table.h"
 #include "models/model_types.h"
 #include "panel/panel_renderer.h"
-#include "panel/scanner_link.h"
+#include "scanner/scanner_link.h"
 #include "frame/support_log.h"
 
 namespace {

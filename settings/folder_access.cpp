@@ -4,6 +4,12 @@
 
 namespace {
 
+// Detail codes of the access grant: the step that failed. PrepareSettingsFolder
+// reports the grant's failure with a detail of its own.
+constexpr char kNoUsersSid[] = "0002";
+constexpr char kNoSecurityInfo[] = "0003";
+constexpr char kAclNotBuilt[] = "0004";
+
 constexpr DWORD kModifyRights =
     FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
 constexpr BYTE kInheritedByAll = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
@@ -20,7 +26,7 @@ bool AuthenticatedUsers(BYTE (&sid)[SECURITY_MAX_SID_SIZE]) {
 bool BuildUsersModifyAcl(PACL existing, LocalOwner& result) {
     BYTE users[SECURITY_MAX_SID_SIZE];
     if (!AuthenticatedUsers(users)) {
-        SetDetailCode("0002");
+        SetDetailCode(kNoUsersSid);
         return false;
     }
     EXPLICIT_ACCESSA access = {};
@@ -32,7 +38,7 @@ bool BuildUsersModifyAcl(PACL existing, LocalOwner& result) {
     access.Trustee.ptstrName = reinterpret_cast<LPSTR>(users);
     if (SetEntriesInAclA(1, &access, existing, reinterpret_cast<PACL*>(result.out())) !=
         ERROR_SUCCESS) {
-        SetDetailCode("0004");
+        SetDetailCode(kAclNotBuilt);
         return false;
     }
     return true;
@@ -67,7 +73,7 @@ bool GrantUsersAccess(const char* folder, AclWriter write) {
     if (GetNamedSecurityInfoA(
             folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &existing, nullptr,
             reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.out())) != ERROR_SUCCESS) {
-        SetDetailCode("0003");
+        SetDetailCode(kNoSecurityInfo);
         return false;
     }
     if (HasUsersModifyEntry(existing)) {

@@ -2,7 +2,8 @@
 // The job list read from the job file (ScanButton.ini): group and job names
 // with the labels the panel shows, which jobs are enabled, and in custom job
 // mode each job's own program. The file belongs to companion programs; it is
-// only read here. Its format is described in jobs/README.md, with what a button event starts.
+// only read here. Its format is described in settings/job_file.md, with what
+// a button event starts.
 
 #include <windows.h>
 

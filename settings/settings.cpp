@@ -8,10 +8,50 @@
 #include <cstdio>
 
 #include "texts/coded_message.h"
-#include "texts/language.h"
 #include "models/model_types.h"
 
 namespace {
+
+// Detail codes of PrepareSettingsFolder: the step that failed. The caller
+// shows them with its own main code. The job file's copy has five digits.
+namespace folder_detail {
+constexpr char kNoCommonData[] = "0001";
+constexpr char kCommonDataTooLong[] = "0002";
+constexpr char kOrlentexTooLong[] = "0003";
+constexpr char kOrlentexNotCreated[] = "0004";
+constexpr char kTavrinTooLong[] = "0005";
+constexpr char kTavrinNotCreated[] = "0006";
+constexpr char kJobFileCopy[] = "00011";
+constexpr char kAccessNotGranted[] = "0008";
+constexpr char kConfigCopy[] = "0009";
+constexpr char kConfigAppend[] = "0010";
+constexpr char kJobFileAppend[] = "0012";
+constexpr char kCustomJobCopy[] = "0013";
+constexpr char kCustomJobAppend[] = "0014";
+}  // namespace folder_detail
+
+// Detail codes of WriteSettings: the key that could not be written.
+namespace write_detail {
+constexpr char kVersion[] = "0001";
+constexpr char kSetting[] = "0002";
+constexpr char kApp[] = "0003";
+constexpr char kTaskbar[] = "0004";
+}  // namespace write_detail
+
+// SaveSettings shows its own message.
+constexpr char kSaveFailed[] = "0013";
+constexpr char kSaveFailedDetail[] = "0004";
+
+// ReloadCustomJobSwitch: its main code, and the detail its caller finds
+// after a failure.
+constexpr char kSwitchReloadFailed[] = "0015";
+constexpr char kSwitchNotReloaded[] = "0001";
+
+// GetInstallDir: the key, its value or the room for it is missing.
+constexpr char kNoInstallDir[] = "0001";
+
+// GetModuleDir: the program's own path cannot be read.
+constexpr char kNoModulePath[] = "0000";
 
 constexpr char kOrlentexFolder[] = "\\Orlentex";
 constexpr char kTavrinFolder[] = "\\Tavrin";
@@ -69,57 +109,57 @@ bool PrepareSettingsFolder() {
     char commonData[MAX_PATH] = "";
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
                                 commonData))) {
-        SetDetailCode("0001");
+        SetDetailCode(folder_detail::kNoCommonData);
         return false;
     }
     PathBuffer folder;
     if (!PathCopy(folder, commonData)) {
-        SetDetailCode("0002");
+        SetDetailCode(folder_detail::kCommonDataTooLong);
         return false;
     }
     if (!PathAppend(folder, kOrlentexFolder)) {
-        SetDetailCode("0003");
+        SetDetailCode(folder_detail::kOrlentexTooLong);
         return false;
     }
     if (!CreateFolderIfMissing(folder)) {
-        SetDetailCode("0004");
+        SetDetailCode(folder_detail::kOrlentexNotCreated);
         return false;
     }
     if (!PathAppend(folder, kTavrinFolder)) {
-        SetDetailCode("0005");
+        SetDetailCode(folder_detail::kTavrinTooLong);
         return false;
     }
     if (!CreateFolderIfMissing(folder)) {
-        SetDetailCode("0006");
+        SetDetailCode(folder_detail::kTavrinNotCreated);
         return false;
     }
     if (!PathCopy(state.jobFile, commonData)) {
-        SetDetailCode("00011");
+        SetDetailCode(folder_detail::kJobFileCopy);
         return false;
     }
     if (!GrantUsersAccess(folder)) {
-        SetDetailCode("0008");
+        SetDetailCode(folder_detail::kAccessNotGranted);
         return false;
     }
     if (!PathCopy(state.configFile, folder)) {
-        SetDetailCode("0009");
+        SetDetailCode(folder_detail::kConfigCopy);
         return false;
     }
     if (!PathAppend(state.configFile, "\\config.ini")) {
-        SetDetailCode("0010");
+        SetDetailCode(folder_detail::kConfigAppend);
         return false;
     }
     if (!PathCopy(state.customJobFile, folder)) {
-        SetDetailCode("0013");
+        SetDetailCode(folder_detail::kCustomJobCopy);
         return false;
     }
     if (!PathAppend(state.customJobFile, "\\ScanButtonCstm.ini")) {
-        SetDetailCode("0014");
+        SetDetailCode(folder_detail::kCustomJobAppend);
         return false;
     }
     if (!PathAppend(state.jobFile, "\\Orlentex\\Tavrin") ||
         !PathAppend(state.jobFile, "\\ScanButton.ini")) {
-        SetDetailCode("0012");
+        SetDetailCode(folder_detail::kJobFileAppend);
         return false;
     }
     return true;
@@ -129,7 +169,7 @@ bool GetModuleDir(char (&out)[kPathBytes]) {
     char path[kPathBytes] = "";
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
     if (length == 0 || length >= sizeof(path)) {
-        SetDetailCode("0000");
+        SetDetailCode(kNoModulePath);
         return false;
     }
     if (!CutAfterLastBackslash(path)) {
@@ -145,14 +185,14 @@ bool ReadSettings() {
 
 bool WriteSettings() {
     const SettingsRecord& record = Settings().record;
-    if (!WriteKey("IniFileVer", "Version", record.Version, "0001") ||
-        !WriteKey("AppData", "Setting", record.Setting, "0002")) {
+    if (!WriteKey("IniFileVer", "Version", record.Version, write_detail::kVersion) ||
+        !WriteKey("AppData", "Setting", record.Setting, write_detail::kSetting)) {
         return false;
     }
     bool appKey = PassesPanelModelTest(CurrentModelType())
-                      ? WriteKey("AppData", "AppR4", 2, "0003")
-                      : WriteKey("AppData", "App", record.App, "0003");
-    return appKey && WriteKey("AppData", "Taskbar", record.Taskbar, "0004");
+                      ? WriteKey("AppData", "AppR4", 2, write_detail::kApp)
+                      : WriteKey("AppData", "App", record.App, write_detail::kApp);
+    return appKey && WriteKey("AppData", "Taskbar", record.Taskbar, write_detail::kTaskbar);
 }
 
 bool SaveSettings() {
@@ -160,13 +200,12 @@ bool SaveSettings() {
     if (WriteSettings()) {
         return true;
     }
-    SetDetailCode("0004");
-    ShowSystemError("0013");
+    ShowSystemError(kSaveFailed, kSaveFailedDetail);
     return false;
 }
 
 bool ReloadCustomJobSwitch() {
-    SetMainCode("0015");
+    SetMainCode(kSwitchReloadFailed);
     WORD enable = ReadEnableSwitch();
     if (enable == Settings().customJobsEnabled) {
         return true;
@@ -174,9 +213,10 @@ bool ReloadCustomJobSwitch() {
     Settings().customJobsEnabled = enable;
     LoadSettingsRecord();
     if (!WriteSettings()) {
-        ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("SystemError").c_str(),
-                         MB_OK | MB_ICONINFORMATION, "SystemError");
-        SetDetailCode("0001");
+        // The message carries the key that was not written; what is left for
+        // the caller afterwards is this operation's own failure.
+        ShowSystemError(kSwitchReloadFailed);
+        SetDetailCode(kSwitchNotReloaded);
         return false;
     }
     if (!SaveSettings()) {
@@ -199,7 +239,7 @@ int IsCustomJobSwitchChanged() {
 bool GetInstallDir(const char* keyPath, char (&out)[kPathBytes]) {
     HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &opened) != ERROR_SUCCESS) {
-        SetDetailCode("0001");
+        SetDetailCode(kNoInstallDir);
         return false;
     }
     RegKey key(opened);
@@ -210,13 +250,13 @@ bool GetInstallDir(const char* keyPath, char (&out)[kPathBytes]) {
                                    reinterpret_cast<BYTE*>(value), &size);
     key.reset();
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
-        SetDetailCode("0001");
+        SetDetailCode(kNoInstallDir);
         return false;
     }
     // Whatever was stored, the text ends inside the buffer.
     value[size < kPathBytes ? size : kPathBytes] = '\0';
     if (!PathCopy(out, value)) {
-        SetDetailCode("0001");
+        SetDetailCode(kNoInstallDir);
         return false;
     }
     return true;

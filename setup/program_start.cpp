@@ -16,22 +16,6 @@ namespace {
 
 constexpr char kHideSwitch[] = "/HideUI";
 
-class ComApartment {
-public:
-    ComApartment() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (m_ok) {
-            CoUninitialize();
-        }
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok;
-};
-
 // A string handed to automation, freed at scope exit.
 class Bstr {
 public:

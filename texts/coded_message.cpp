@@ -41,8 +41,22 @@ int ShowCodedMessage(const char* title, const char* text, UINT style, const char
     return MessageBoxA(nullptr, body.c_str(), title, style);
 }
 
+int ShowErrorText(const char* textKey, const std::string& more) {
+    std::string title = GetLangTextQuiet("Errortitle");
+    std::string text = GetLangTextQuiet(textKey);
+    if (title.empty() || text.empty()) {
+        SetDetailCode(kTextMissingDetail);
+    }
+    text += more;
+    return ShowCodedMessage(title.c_str(), text.c_str(), MB_OK | MB_ICONINFORMATION, textKey);
+}
+
 int ShowSystemError(const char* mainCode) {
     SetMainCode(mainCode);
-    return ShowCodedMessage(GetLangText("Errortitle").c_str(), GetLangText("SystemError").c_str(),
-                            MB_OK | MB_ICONINFORMATION, "SystemError");
+    return ShowErrorText("SystemError");
+}
+
+int ShowSystemError(const char* mainCode, const char* detailCode) {
+    SetDetailCode(detailCode);
+    return ShowSystemError(mainCode);
 }

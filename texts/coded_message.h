@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 struct CodeState {
     char mainCode[8] = "0000";
     char detailCode[8] = "0000";
@@ -24,5 +26,14 @@ void ClearMessageShown();
 int ShowCodedMessage(const char* title, const char* text, UINT style,
                      const char* textKey = nullptr);
 
-// The usual report: main code set here, text SystemError, title Errortitle.
+// A message in the user's language: title Errortitle, the text of textKey,
+// then more. When the language file lacks either text the box shows detail
+// code kTextMissingDetail, naming its own missing text.
+int ShowErrorText(const char* textKey, const std::string& more = std::string());
+
+// The usual report: main code set here, text SystemError, title Errortitle;
+// the detail code is the one the failed step left.
 int ShowSystemError(const char* mainCode);
+// The same report with both codes set here, for a failure whose detail is
+// known where the message is shown.
+int ShowSystemError(const char* mainCode, const char* detailCode);

@@ -7,6 +7,24 @@
 
 namespace {
 
+// Detail codes of InitLanguage: the step that failed. The caller shows them
+// with its own main code, in fixed texts.
+namespace init_detail {
+constexpr char kNoProgramPath[] = "0001";
+constexpr char kNoProgramFiles[] = "0002";
+constexpr char kUserFileCopy[] = "0003";
+constexpr char kUserFileAppend[] = "0004";
+constexpr char kNoUserFile[] = "0005";
+constexpr char kSystemFileCopy[] = "0006";
+constexpr char kSystemFileAppend[] = "0007";
+}  // namespace init_detail
+
+// The product name the system language's file does not hold.
+constexpr char kProductNameMissing[] = "0008";
+
+// The help document could not be opened: main code, text CanNotOpenHelpError.
+constexpr char kHelpNotOpened[] = "1006";
+
 constexpr char kSection[] = "Language";
 constexpr char kProductFolder[] = "\\Orlentex\\Tavrin";
 constexpr char kHelpFileName[] = "Tavrin-c.pdf";
@@ -65,26 +83,26 @@ bool InitLanguage() {
     char folder[kPathBytes + 1] = "";
     DWORD length = GetModuleFileNameA(nullptr, folder, kPathBytes);
     if (length == 0 || length >= kPathBytes || !CutAfterLastBackslash(folder)) {
-        SetDetailCode("0001");
+        SetDetailCode(init_detail::kNoProgramPath);
         return false;
     }
     char programFiles[MAX_PATH] = "";
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT,
                                 programFiles))) {
-        SetDetailCode("0002");
+        SetDetailCode(init_detail::kNoProgramFiles);
         return false;
     }
     state.userLanguage = GetUserDefaultLangID();
     LANGID systemLanguage = GetSystemDefaultLangID();
     UINT codePage = GetACP();
-    if (!BuildLanguagePath(state.languageFile, folder, state.userLanguage, codePage, "0003",
-                           "0004") ||
-        !BuildLanguagePath(state.systemLanguageFile, folder, systemLanguage, codePage, "0006",
-                           "0007")) {
+    if (!BuildLanguagePath(state.languageFile, folder, state.userLanguage, codePage,
+                           init_detail::kUserFileCopy, init_detail::kUserFileAppend) ||
+        !BuildLanguagePath(state.systemLanguageFile, folder, systemLanguage, codePage,
+                           init_detail::kSystemFileCopy, init_detail::kSystemFileAppend)) {
         return false;
     }
     if (!FileExists(state.languageFile)) {
-        SetDetailCode("0005");
+        SetDetailCode(init_detail::kNoUserFile);
         return false;
     }
     state.helpFile = ChooseHelpFile(folder, programFiles);
@@ -119,7 +137,7 @@ bool ReadLangValue(const char* file, const char* key, std::string& text) {
 std::string GetLangText(const char* key) {
     std::string text;
     if (!ReadLangValue(Language().languageFile, key, text)) {
-        SetDetailCode("0006");
+        SetDetailCode(kTextMissingDetail);
     }
     return text;
 }
@@ -135,7 +153,7 @@ LanguageTexts::LanguageTexts() : m_section(kSection, Language().languageFile) {}
 std::string LanguageTexts::Get(const char* key) const {
     std::string text = GetQuiet(key);
     if (text.empty()) {
-        SetDetailCode("0006");
+        SetDetailCode(kTextMissingDetail);
     }
     return text;
 }
@@ -148,7 +166,7 @@ std::string LanguageTexts::GetQuiet(const char* key) const {
 std::string GetProductNameText() {
     std::string text;
     if (!ReadLangValue(Language().systemLanguageFile, "UUProductName", text)) {
-        SetDetailCode("0008");
+        SetDetailCode(kProductNameMissing);
     }
     return text;
 }
@@ -157,10 +175,8 @@ void OpenHelpDocument() {
     HINSTANCE result = ShellExecuteA(nullptr, "open", Language().helpFile.c_str(), nullptr, nullptr,
                                      SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
-        SetMainCode("1006");
-        ShowCodedMessage(GetLangText("Errortitle").c_str(),
-                         GetLangText("CanNotOpenHelpError").c_str(), MB_OK | MB_ICONINFORMATION,
-                         "CanNotOpenHelpError");
+        SetMainCode(kHelpNotOpened);
+        ShowErrorText("CanNotOpenHelpError");
         ClearMessageShown();
     }
 }

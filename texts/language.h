@@ -27,8 +27,11 @@ bool InitLanguage();
 // when the ANSI code page is 936, "ResENG.ini" for every other pair.
 const char* LanguageFileName(LANGID language, UINT ansiCodePage);
 
+// The detail code of a text the language file does not hold.
+constexpr char kTextMissingDetail[] = "0006";
+
 // Text of key in section Language of the user's language file; empty and
-// detail code "0006" when the key is missing or empty.
+// detail code kTextMissingDetail when the key is missing or empty.
 std::string GetLangText(const char* key);
 // The same lookup, leaving the detail code alone.
 std::string GetLangTextQuiet(const char* key);

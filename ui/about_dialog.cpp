@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "texts/coded_message.h"
+#include "ui/window_codes.h"
 #include "texts/language.h"
 #include "frame/owners.h"
 #include "res/resource.h"
@@ -15,16 +16,16 @@ std::string ReadFileVersion(const char* executablePath) {
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeA(executablePath, &ignored);
     if (size == 0) {
-        SetDetailCode("0001");
+        SetDetailCode(version_detail::kNoVersionSize);
         return "";
     }
     HeapOwner block(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
     if (!block.get()) {
-        SetDetailCode("0005");
+        SetDetailCode(version_detail::kNoMemory);
         return "";
     }
     if (!GetFileVersionInfoA(executablePath, 0, size, block.get())) {
-        SetDetailCode("0002");
+        SetDetailCode(version_detail::kNoVersionInfo);
         return "";
     }
     struct Translation {
@@ -36,7 +37,7 @@ std::string ReadFileVersion(const char* executablePath) {
     if (!VerQueryValueA(block.get(), "\\VarFileInfo\\Translation",
                         reinterpret_cast<void**>(&translations), &translationBytes) ||
         translationBytes < sizeof(Translation)) {
-        SetDetailCode("0003");
+        SetDetailCode(version_detail::kNoTranslation);
         return "";
     }
     for (UINT i = 0; i < translationBytes / sizeof(Translation); ++i) {
@@ -50,7 +51,7 @@ std::string ReadFileVersion(const char* executablePath) {
             return std::string(version, strnlen(version, length));
         }
     }
-    SetDetailCode("0004");
+    SetDetailCode(version_detail::kNoFileVersion);
     return "";
 }
 

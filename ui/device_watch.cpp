@@ -12,7 +12,7 @@
 #include "texts/coded_message.h"
 #include "device/transport.h"
 #include "jobs/settings_push.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 #include "models/model_types.h"
 #include "models/scanner_models.h"
 #include "ui/settings_dialog.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "ui/window_codes.h"
 #include "ui/window_messages.h"
 #include "settings/settings.h"
 #include "frame/support_log.h"
@@ -160,13 +161,13 @@ void CTavrinDlg::OnSaveAndHide() {
         // What was not saved is not used: later pushes keep sending the
         // mode the settings file holds.
         record = saved;
-        ShowSystemError("1000");
+        ShowSystemError(window_code::kOkNotSaved);
         ClearMessageShown();
         return;
     }
     PushChangedSettings();
     if (!AddTrayIcon()) {
-        ShowSystemError("1002");
+        ShowSystemError(window_code::kOkNoTrayIcon);
         ClearMessageShown();
         return;
     }
@@ -175,7 +176,7 @@ void CTavrinDlg::OnSaveAndHide() {
 
 void CTavrinDlg::OnCancelHide() {
     if (!AddTrayIcon()) {
-        ShowSystemError("1005");
+        ShowSystemError(window_code::kCancelNoTrayIcon);
         ClearMessageShown();
         return;
     }
@@ -193,7 +194,7 @@ LRESULT CTavrinDlg::OnRequestPush() {
 void CTavrinDlg::OnAppChoice(WORD app) {
     Settings().record.App = app;
     if (!WriteSettings()) {
-        ShowSystemError("1008");
+        ShowSystemError(window_code::kAppChoiceNotSaved);
         ClearMessageShown();
     }
 }

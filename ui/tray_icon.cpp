@@ -12,6 +12,7 @@
 #include "texts/language.h"
 #include "ui/settings_dialog.h"
 #include "ui/tray_menu.h"
+#include "ui/window_codes.h"
 
 bool CTavrinDlg::AddTrayIcon() {
     if (m_notifyIcon.added()) {
@@ -21,12 +22,12 @@ bool CTavrinDlg::AddTrayIcon() {
         m_smallIcon.reset(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON));
     }
     if (!m_smallIcon) {
-        SetDetailCode("1001");
+        SetDetailCode(tray_detail::kNoIcon);
         return false;
     }
     if (!m_notifyIcon.Add(m_hWnd, kMsgTrayIcon, m_smallIcon.get(),
                           GetLangText("Maintitle").c_str())) {
-        SetDetailCode("1002");
+        SetDetailCode(tray_detail::kNotAdded);
         return false;
     }
     return true;
@@ -44,7 +45,7 @@ void CTavrinDlg::OnTaskbarCreated() {
 
 bool CTavrinDlg::RemoveTrayIcon() {
     if (!m_notifyIcon.Remove()) {
-        SetDetailCode("1003");
+        SetDetailCode(tray_detail::kNotRemoved);
         return false;
     }
     return true;
@@ -57,8 +58,7 @@ bool CTavrinDlg::ReloadSettingsForClick(const char* detailCode) {
     m_host.EnterNormalRun();
     LoadSettingsRecord();
     if (!WriteSettings()) {
-        SetDetailCode(detailCode);
-        ShowSystemError("1009");
+        ShowSystemError(window_code::kClickNotSaved, detailCode);
         return false;
     }
     return SaveSettings();
@@ -70,13 +70,13 @@ bool CTavrinDlg::ReloadSettingsForClick(const char* detailCode) {
 LRESULT CTavrinDlg::OnTrayIcon(LPARAM iconEvent) {
     UINT event = LOWORD(iconEvent);
     if (event == WM_LBUTTONDBLCLK || event == NIN_KEYSELECT) {
-        if (ReloadSettingsForClick("1001")) {
+        if (ReloadSettingsForClick(click_detail::kDoubleClick)) {
             LoadTexts();
             ShowWindow(m_hWnd, SW_SHOW);
             SetForegroundWindow(m_hWnd);
         }
     } else if (event == WM_CONTEXTMENU) {
-        if (ReloadSettingsForClick("1003")) {
+        if (ReloadSettingsForClick(click_detail::kContextMenu)) {
             ShowTrayMenu();
         }
     }
@@ -114,8 +114,7 @@ void CTavrinDlg::OnModeCommand(WORD mode) {
         // A mode the settings file does not hold would reach the panel while
         // event processes read the old one: keep the old one everywhere.
         record.Setting = previous;
-        SetDetailCode("0001");
-        ShowSystemError("1007");
+        ShowSystemError(window_code::kModeNotSaved, kModeNotSavedDetail);
         ClearMessageShown();
         return;
     }

@@ -13,7 +13,7 @@
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "tests/device/bounded_run.h"
-#include "tests/device/emulator_fixture.h"
+#include "tests/support/emulator_fixture.h"
 #include "tools/recorder/recorder_log.h"
 
 namespace devicetest {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "device/transport.h"
-#include "tests/device/emulator_fixture.h"
+#include "tests/support/emulator_fixture.h"
 
 namespace devicetest {
 namespace {

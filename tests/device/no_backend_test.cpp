@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "device/transport.h"
-#include "tests/device/emulator_fixture.h"
+#include "tests/support/emulator_fixture.h"
 
 namespace devicetest {
 namespace {

@@ -13,7 +13,7 @@
 #include "frame/owners.h"
 #include "frame/step_trace.h"
 #include "tests/device/bounded_run.h"
-#include "tests/device/emulator_fixture.h"
+#include "tests/support/emulator_fixture.h"
 
 namespace devicetest {
 namespace {

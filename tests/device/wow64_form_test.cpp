@@ -12,7 +12,7 @@
 #include "device/cdb.h"
 #include "device/sti_escape.h"
 #include "device/transport.h"
-#include "tests/device/emulator_fixture.h"
+#include "tests/support/emulator_fixture.h"
 
 namespace devicetest {
 namespace {

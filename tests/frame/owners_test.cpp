@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,32 @@ TEST(Owners, ResetReleasesTheObjectHeldBeforeTakingTheNext) {
         EXPECT_TRUE(IsOpenHandle(event));
     }
     EXPECT_FALSE(IsOpenHandle(event)) << "closed at scope exit";
+}
+
+TEST(Owners, AMoveHandsTheObjectOnAndAMoveIntoAnOwnerReleasesWhatItHeld) {
+    HANDLE first = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE second = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    {
+        HandleOwner target(second);
+        {
+            HandleOwner source(first);
+            HandleOwner moved(std::move(source));
+            EXPECT_FALSE(source) << "the owner moved from still holds the handle";
+            EXPECT_EQ(first, moved.get());
+            target = std::move(moved);
+            EXPECT_FALSE(IsOpenHandle(second)) << "the handle the target held was not closed";
+        }
+        EXPECT_TRUE(IsOpenHandle(first)) << "an owner moved from closed the handle it gave away";
+        EXPECT_EQ(first, target.get());
+    }
+    EXPECT_FALSE(IsOpenHandle(first)) << "closed once, by its last owner";
+
+    HANDLE kept = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HandleOwner owner(kept);
+    EXPECT_EQ(kept, owner.release());
+    EXPECT_FALSE(owner);
+    EXPECT_TRUE(IsOpenHandle(kept)) << "release hands the handle over open";
+    CloseHandle(kept);
 }
 
 TEST(Owners, ASelectionIsUndoneBeforeItsObjectIsDeleted) {

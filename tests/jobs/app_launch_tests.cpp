@@ -11,7 +11,7 @@
 #include "settings/settings.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
-#include "tests/panel/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/recorder/recorder_log.h"
 
 namespace {

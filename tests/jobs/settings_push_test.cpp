@@ -18,8 +18,8 @@
 #include "models/model_types.h"
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"
-#include "tests/device/emulator_fixture.h"
-#include "tests/panel/scratch_folder.h"
+#include "tests/support/emulator_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

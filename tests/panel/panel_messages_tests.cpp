@@ -8,7 +8,7 @@
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "models/model_types.h"
-#include "tests/panel/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

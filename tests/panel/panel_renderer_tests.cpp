@@ -10,7 +10,7 @@
 #include "texts/language.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
-#include "tests/panel/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "device/transport.h"
-#include "panel/scanner_command.h"
-#include "tests/device/emulator_fixture.h"
+#include "scanner/scanner_command.h"
+#include "tests/support/emulator_fixture.h"
 
 namespace scannertest {
 namespace {

@@ -1,7 +1,7 @@
 // Model identification against emulated scanners: which devices are listed,
 // opened and asked, and which model type the first one gives.
 
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "device/transport.h"
-#include "panel/scanner_link.h"
-#include "tests/device/emulator_fixture.h"
+#include "scanner/scanner_link.h"
+#include "tests/support/emulator_fixture.h"
 
 namespace scannertest {
 namespace {

@@ -1,7 +1,7 @@
 // How a command's completion becomes its CommandResult, and that a command
 // always ends, also when its request cannot be posted.
 
-#include "panel/scanner_command.h"
+#include "scanner/scanner_command.h"
 
 #include <gtest/gtest.h>
 

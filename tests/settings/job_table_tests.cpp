@@ -7,7 +7,7 @@
 #include "frame/owners.h"
 #include "settings/settings.h"
 #include "models/model_types.h"
-#include "tests/panel/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -176,6 +176,32 @@ TEST_F(TextsTest, CodedMessageEndsWithBothCodesAndSuppressesTheNextOne) {
     EXPECT_EQ(ShowAndRead("Third", "shown again").text, "shown again\n\n(Code:000300011)");
 }
 
+// A box in the user's language whose own text is missing says so with detail
+// 0006; one that has its texts keeps the detail of the failed step. The box
+// is suppressed, as a second box is, so the codes it would show stay behind.
+TEST_F(TextsTest, AnErrorBoxLackingItsOwnTextShowsDetail0006) {
+    const struct {
+        const char* file;
+        const char* detail;
+    } cases[] = {
+        {"[Language]\r\nErrortitle=Error\r\nFailed=It failed.\r\n", "1234"},
+        {"[Language]\r\nErrortitle=Error\r\n", "0006"},
+        {"[Language]\r\nFailed=It failed.\r\n", "0006"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string file = TempFile(("texts_test_box" + std::to_string(index++) + ".ini").c_str());
+        WriteFile(file, c.file);
+        strcpy(Language().languageFile, file.c_str());
+        SetDetailCode("1234");
+        Codes().messageShown = TRUE;
+        EXPECT_EQ(255, ShowErrorText("Failed", " (more)"));
+        EXPECT_STREQ(c.detail, Codes().detailCode);
+        DeleteFileA(file.c_str());
+    }
+}
+
 class InitLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -30,7 +30,7 @@
 #include "settings/job_table.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 #include "panel/panel_renderer.h"
 #include "panel/panel_upload.h"
 #include "jobs/settings_push.h"

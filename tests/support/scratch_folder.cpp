@@ -1,4 +1,4 @@
-#include "tests/panel/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstdio>
 

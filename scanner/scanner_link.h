@@ -3,7 +3,7 @@
 // works in, and the one command record every command is built in.
 
 #include "device/scsi_request.h"
-#include "panel/scanner_command.h"
+#include "scanner/scanner_command.h"
 
 constexpr size_t kScannerLinkDevices = 16;
 

@@ -1,4 +1,4 @@
-#include "tests/device/emulator_fixture.h"
+#include "tests/support/emulator_fixture.h"
 
 #include <cstring>
 

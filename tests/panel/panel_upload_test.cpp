@@ -18,7 +18,7 @@
 #include "settings/job_table.h"
 #include "models/model_types.h"
 #include "panel/panel_renderer.h"
-#include "tests/device/emulator_fixture.h"
+#include "tests/support/emulator_fixture.h"
 
 namespace scannertest {
 namespace {

@@ -1,10 +1,10 @@
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 
 #include <cstring>
 
 #include "device/transport.h"
 #include "models/scanner_models.h"
-#include "panel/scanner_link.h"
+#include "scanner/scanner_link.h"
 
 namespace {
 

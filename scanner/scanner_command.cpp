@@ -1,4 +1,4 @@
-#include "panel/scanner_command.h"
+#include "scanner/scanner_command.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tests/panel/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "panel/scanner_link.h"
+#include "scanner/scanner_link.h"
 
 ScannerLink& TheScannerLink() {
     static ScannerLink link = {};
