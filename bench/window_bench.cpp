@@ -20,7 +20,7 @@
 #include "frame/step_trace.h"
 #include "jobs/settings_push.h"
 #include "models/model_types.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
 #include "settings/settings.h"

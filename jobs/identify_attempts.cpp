@@ -1,7 +1,7 @@
 #include "jobs/identify_attempts.h"
 
 #include "models/model_types.h"
-#include "panel/identify_model.h"
+#include "scanner/identify_model.h"
 
 namespace {
 
