@@ -69,8 +69,7 @@ bool Prepare(const std::string& root) {
     PreparePanelFont(GetACP());
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
-    ModelType identified = 0;
-    if (!IdentifyModel(&identified)) {
+    if (!IdentifyModel().answered) {
         return Fail("the emulated scanner was not identified");
     }
     return true;

@@ -91,7 +91,8 @@ namespace {
 
 PushResult PushToPanel(PushKind kind, uint32_t* status) {
     ReloadCustomJobSwitch();
-    bool answered = IdentifyModel(&CurrentModelType());
+    Identification found = IdentifyModel();
+    CurrentModelType() = found.model;
     PanelClass panel = PanelClassOf(CurrentModelType());
     LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), CurrentModelType(),
             panel);
@@ -108,7 +109,7 @@ PushResult PushToPanel(PushKind kind, uint32_t* status) {
             if (Settings().customJobsEnabled == 1) {
                 LoadJobTable();
             }
-            return answered ? PushResult::kNoPanel : PushResult::kNotSent;
+            return found.answered ? PushResult::kNoPanel : PushResult::kNotSent;
     }
 }
 

@@ -280,8 +280,7 @@ int DrawLines(const std::string& linesFile, const std::string& output) {
 // The identification opens the scanner; the model type is then the one asked
 // for, so that models the identification does not name can be shown too.
 int Push(const std::string& languageFile, ModelType model, const std::string& jobFile) {
-    ModelType identified = 0;
-    if (!IdentifyModel(&identified)) {
+    if (!IdentifyModel().answered) {
         std::fprintf(stderr, "panelview: no emulated scanner answers\n");
         return 1;
     }
