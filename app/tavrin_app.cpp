@@ -179,7 +179,7 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     TraceStep("launch-info");
-    LoadPanelMessages();
+    LoadPanelMessages(atStart.model);
     TraceStep("panel-messages");
     LogLine("start: version %s, run mode %s, language file %s, model type %d, start-up %lu ms",
             TAVRIN_VERSION_STRING, RunModeName(m_runMode), Language().languageFile,

@@ -35,11 +35,12 @@ void ReportDrawingFailure(const char* detailCode) {
     ShowSystemError(kDrawingFailed, detailCode);
 }
 
-PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
-    PreparePanelGeometry();
+PushResult PushImagePanel(PushKind kind, ModelType model, uint32_t* status) {
+    PanelClass panel = PanelClassOf(model);
+    PreparePanelGeometry(model);
     if (DrawsMessages(kind)) {
-        LoadPanelMessages();
-        if (!RenderMessageCells()) {
+        LoadPanelMessages(model);
+        if (!RenderMessageCells(model)) {
             ReportDrawingFailure(kMessagesNotDrawn);
             return PushResult::kDrawingFailed;
         }
@@ -51,7 +52,7 @@ PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
             LogLine("push: the job file cannot be read now, the panel keeps its job list");
             return PushResult::kNotSent;
         }
-        if (!RenderJobCells(JobListLinesOf(Jobs().table))) {
+        if (!RenderJobCells(model, JobListLinesOf(Jobs().table))) {
             ReportDrawingFailure(kJobListNotDrawn);
             return PushResult::kDrawingFailed;
         }
@@ -93,14 +94,13 @@ PushResult PushToPanel(PushKind kind, uint32_t* status) {
     ReloadCustomJobSwitch();
     Identification found = IdentifyModel();
     CurrentModelType() = found.model;
-    PanelClass panel = PanelClassOf(CurrentModelType());
-    LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), CurrentModelType(),
-            panel);
+    PanelClass panel = PanelClassOf(found.model);
+    LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), found.model, panel);
     switch (panel) {
         case kPanelImages128:
         case kPanelImages104:
         case kPanelDrawnOnly:
-            return PushImagePanel(kind, panel, status);
+            return PushImagePanel(kind, found.model, status);
         case kPanelText:
             return PushTextPanel(kind, status);
         default:
