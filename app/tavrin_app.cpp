@@ -162,7 +162,8 @@ BOOL CTavrinApp::InitInstance() {
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
     TraceStep("transport");
-    bool identifiedAtStart = IdentifyModel(&CurrentModelType());
+    Identification atStart = IdentifyModel();
+    CurrentModelType() = atStart.model;
     TraceStep("identify");
     PreparePanelFont(GetACP());
 
@@ -178,7 +179,7 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     TraceStep("launch-info");
-    LoadPanelMessages();
+    LoadPanelMessages(atStart.model);
     TraceStep("panel-messages");
     LogLine("start: version %s, run mode %s, language file %s, model type %d, start-up %lu ms",
             TAVRIN_VERSION_STRING, RunModeName(m_runMode), Language().languageFile,
@@ -202,7 +203,7 @@ BOOL CTavrinApp::InitInstance() {
     // date, with a blank job list when the settings could not be saved.
     bool saved = SaveSettings();
     bool panelShort = false;
-    if (identifiedAtStart) {
+    if (atStart.answered) {
         LogLine("push at start-up");
         bool scannerKnown = CurrentModelType() != 0;
         uint32_t status = 0;
@@ -225,7 +226,7 @@ BOOL CTavrinApp::InitInstance() {
     start.startHidden = m_runMode == kRunHidden;
     // The window's retry timer also repairs a panel the start-up push left
     // short.
-    start.scannerIdentified = identifiedAtStart && !panelShort;
+    start.scannerIdentified = atStart.answered && !panelShort;
     start.executablePath = m_executablePath;
     // An upgrade that closes the resident through the Restart Manager starts
     // it again, hidden. A crash or a hang is not restarted: it would meet the

@@ -130,8 +130,8 @@ bool RunEmulatorBench() {
     identifyMs = MsPerCall(
         kIdentifications,
         [] {
-            ModelType model = 0;
-            return IdentifyModel(&model) && model == kModelWidePanel;
+            Identification found = IdentifyModel();
+            return found.answered && found.model == kModelWidePanel;
         },
         &ok);
     double identifications = static_cast<double>(kIdentifications * Runs());

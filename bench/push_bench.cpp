@@ -69,8 +69,7 @@ bool Prepare(const std::string& root) {
     PreparePanelFont(GetACP());
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
-    ModelType identified = 0;
-    if (!IdentifyModel(&identified)) {
+    if (!IdentifyModel().answered) {
         return Fail("the emulated scanner was not identified");
     }
     return true;
@@ -101,15 +100,16 @@ bool RunPushBench() {
     bool ok = true;
     for (ModelType model : {kModelWidePanel, kModelSmallPanel, kModelDogEarPanel}) {
         CurrentModelType() = model;
-        LoadPanelMessages();
+        LoadPanelMessages(model);
         std::vector<double> drawCpu, packCpu, drawWall, uploadWall;
         const upload::ImageFormat* format = nullptr;
         for (int run = 0; run < Runs() && ok; ++run) {
             double cpu = ThreadCpuMs();
             double wall = NowMs();
             for (int i = 0; i < kRepeats && ok; ++i) {
-                PreparePanelGeometry();
-                ok = RenderMessageCells() && RenderJobCells(JobListLinesOf(Jobs().table));
+                PreparePanelGeometry(model);
+                ok = RenderMessageCells(model) &&
+                     RenderJobCells(model, JobListLinesOf(Jobs().table));
             }
             drawCpu.push_back((ThreadCpuMs() - cpu) / kRepeats);
             drawWall.push_back((NowMs() - wall) / kRepeats);

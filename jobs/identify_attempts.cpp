@@ -1,6 +1,5 @@
 #include "jobs/identify_attempts.h"
 
-#include "models/model_types.h"
 #include "scanner/identify_model.h"
 
 namespace {
@@ -15,13 +14,13 @@ void IdentifyAttempts::Start(int attempts, DWORD pauseMs, bool forArrival) {
     m_forArrival = forArrival;
 }
 
-AttemptResult IdentifyAttempts::Attempt() {
-    IdentifyModel(&CurrentModelType());
-    if (CurrentModelType() != 0) {
+AttemptOutcome IdentifyAttempts::Attempt() {
+    ModelType model = IdentifyModel().model;
+    if (model != 0) {
         m_left = 0;
-        return AttemptResult::kIdentified;
+        return {AttemptResult::kIdentified, model};
     }
     OutputDebugStringA(kRetryDebugLine);
     --m_left;
-    return m_left > 0 ? AttemptResult::kTryAgain : AttemptResult::kNoAnswer;
+    return {m_left > 0 ? AttemptResult::kTryAgain : AttemptResult::kNoAnswer, model};
 }

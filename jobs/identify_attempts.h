@@ -5,10 +5,19 @@
 
 #include <windows.h>
 
+#include "models/model_types.h"
+
 enum class AttemptResult {
     kIdentified,  // a model type is known; the run is over
     kTryAgain,    // not yet: attempt again after PauseMs()
     kNoAnswer,    // the run's last attempt failed too; the run is over
+};
+
+// One attempt: what comes next, and the model type it identified (0 when
+// none), which the caller keeps.
+struct AttemptOutcome {
+    AttemptResult next;
+    ModelType model;
 };
 
 class IdentifyAttempts {
@@ -20,7 +29,7 @@ public:
 
     // Identifies once; each failed attempt writes the retry line to the
     // debugger output.
-    AttemptResult Attempt();
+    AttemptOutcome Attempt();
 
     bool Running() const { return m_left > 0; }
     bool ForArrival() const { return m_forArrival; }

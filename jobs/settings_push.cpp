@@ -35,11 +35,12 @@ void ReportDrawingFailure(const char* detailCode) {
     ShowSystemError(kDrawingFailed, detailCode);
 }
 
-PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
-    PreparePanelGeometry();
+PushResult PushImagePanel(PushKind kind, ModelType model, uint32_t* status) {
+    PanelClass panel = PanelClassOf(model);
+    PreparePanelGeometry(model);
     if (DrawsMessages(kind)) {
-        LoadPanelMessages();
-        if (!RenderMessageCells()) {
+        LoadPanelMessages(model);
+        if (!RenderMessageCells(model)) {
             ReportDrawingFailure(kMessagesNotDrawn);
             return PushResult::kDrawingFailed;
         }
@@ -51,7 +52,7 @@ PushResult PushImagePanel(PushKind kind, PanelClass panel, uint32_t* status) {
             LogLine("push: the job file cannot be read now, the panel keeps its job list");
             return PushResult::kNotSent;
         }
-        if (!RenderJobCells(JobListLinesOf(Jobs().table))) {
+        if (!RenderJobCells(model, JobListLinesOf(Jobs().table))) {
             ReportDrawingFailure(kJobListNotDrawn);
             return PushResult::kDrawingFailed;
         }
@@ -91,15 +92,15 @@ namespace {
 
 PushResult PushToPanel(PushKind kind, uint32_t* status) {
     ReloadCustomJobSwitch();
-    bool answered = IdentifyModel(&CurrentModelType());
-    PanelClass panel = PanelClassOf(CurrentModelType());
-    LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), CurrentModelType(),
-            panel);
+    Identification found = IdentifyModel();
+    CurrentModelType() = found.model;
+    PanelClass panel = PanelClassOf(found.model);
+    LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), found.model, panel);
     switch (panel) {
         case kPanelImages128:
         case kPanelImages104:
         case kPanelDrawnOnly:
-            return PushImagePanel(kind, panel, status);
+            return PushImagePanel(kind, found.model, status);
         case kPanelText:
             return PushTextPanel(kind, status);
         default:
@@ -108,7 +109,7 @@ PushResult PushToPanel(PushKind kind, uint32_t* status) {
             if (Settings().customJobsEnabled == 1) {
                 LoadJobTable();
             }
-            return answered ? PushResult::kNoPanel : PushResult::kNotSent;
+            return found.answered ? PushResult::kNoPanel : PushResult::kNotSent;
     }
 }
 

@@ -45,5 +45,6 @@ PanelClass PanelClassOf(ModelType model);
 // Models that get the AppR4 key and whose settings changes reach the scanner.
 bool PassesPanelModelTest(ModelType model);
 
-// The connected scanner's model type: written by identification only.
+// The connected scanner's model type: written where an identification's
+// result is kept (start-up, the window's handlers, the push).
 ModelType& CurrentModelType();

@@ -171,9 +171,9 @@ PanelMessages& MessageCatalogue() {
     return messages;
 }
 
-bool LoadPanelMessages() {
+bool LoadPanelMessages(ModelType model) {
     const LanguageTexts texts;
-    switch (CurrentModelType()) {
+    switch (model) {
         case kModelWidePanel:
             Fill(texts, kTwoLineFills);
             break;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "models/model_types.h"
+
 constexpr int kPanelMessageSlots = 54;
 
 struct PanelMessages {
@@ -14,9 +16,9 @@ struct PanelMessages {
 // The process's message catalogue.
 PanelMessages& MessageCatalogue();
 
-// Fills the slots for the current model type. Model type 11 has its own key
+// Fills the slots for the model type. Model type 11 has its own key
 // family, 13, 14 and 20 the "Q7" family; other models keep their
 // model-specific slots. Slots 43 to 47 are written for every model. A missing
 // key gives an empty slot; only the loud lookups (43, 44, and 52, 53 for
 // model type 20) set detail code "0006". Always true.
-bool LoadPanelMessages();
+bool LoadPanelMessages(ModelType model);

@@ -30,10 +30,6 @@ bool IsEastAsianUser(LANGID user) {
     return primary == LANG_JAPANESE || primary == LANG_KOREAN || primary == LANG_CHINESE;
 }
 
-PanelClass CurrentPanelClass() {
-    return PanelClassOf(CurrentModelType());
-}
-
 // A 1-bit DIB header with white at index 0 and black (ink) at index 1, rows
 // bottom-up.
 struct MonochromeHeader {
@@ -168,13 +164,13 @@ struct CharacterPlan {
     const GlyphEntry* glyph = nullptr;  // none: the system font
 };
 
-bool PlanCharacter(const CellCanvas& canvas, const char* bytes, int length, uint32_t code,
-                   CharacterPlan& plan) {
+bool PlanCharacter(ModelType model, const CellCanvas& canvas, const char* bytes, int length,
+                   uint32_t code, CharacterPlan& plan) {
     const PanelFont& font = Renderer().font;
     bool doubleByte = length == 2 || code > 0xFF;
     int spacing = IsChineseUser(Language().userLanguage) ? 0 : 1;
     plan = CharacterPlan{};
-    if (CurrentModelType() == kSystemFontModel) {
+    if (model == kSystemFontModel) {
         if (doubleByte) {
             plan.skip = true;
             return true;
@@ -224,10 +220,10 @@ void PreparePanelFont(UINT codePage) {
     font.glyphTable = GlyphTableForCodePage(codePage);
 }
 
-void PreparePanelGeometry() {
+void PreparePanelGeometry(ModelType model) {
     PanelRenderer& renderer = Renderer();
     renderer.imageSize = kPanelImageBytes;
-    bool small = UsesSmallPanel(CurrentPanelClass());
+    bool small = UsesSmallPanel(PanelClassOf(model));
     renderer.cellHeight = small ? kSmallPanelRows : kWidePanelRows;
     renderer.panelWidth = small ? kSmallPanelWidth : kWidePanelWidth;
 }
@@ -235,7 +231,8 @@ void PreparePanelGeometry() {
 namespace {
 
 // Draws one text into the blank canvas and copies the result to image.
-bool DrawCell(CellCanvas& canvas, const std::string& text, PanelImage& image, int maxWidth) {
+bool DrawCell(ModelType model, CellCanvas& canvas, const std::string& text, PanelImage& image,
+              int maxWidth) {
     const PanelRenderer& renderer = Renderer();
     int x = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -251,7 +248,7 @@ bool DrawCell(CellCanvas& canvas, const std::string& text, PanelImage& image, in
         }
         at += length;
         CharacterPlan plan;
-        if (!PlanCharacter(canvas, bytes, length, code, plan)) {
+        if (!PlanCharacter(model, canvas, bytes, length, code, plan)) {
             return false;
         }
         if (plan.skip) {
@@ -274,7 +271,8 @@ bool DrawCell(CellCanvas& canvas, const std::string& text, PanelImage& image, in
 // The canvas of one batch of cells, all of the renderer's geometry.
 class BatchCanvas {
 public:
-    BatchCanvas() : m_canvas(Renderer().panelWidth, Renderer().cellHeight) {
+    explicit BatchCanvas(ModelType model)
+        : m_model(model), m_canvas(Renderer().panelWidth, Renderer().cellHeight) {
         m_open = m_canvas.Open(Language().userLanguage);
     }
     bool Draw(const std::string& text, PanelImage& image, int maxWidth) {
@@ -282,26 +280,27 @@ public:
             return false;
         }
         m_canvas.Clear();
-        return DrawCell(m_canvas, text, image, maxWidth);
+        return DrawCell(m_model, m_canvas, text, image, maxWidth);
     }
 
 private:
+    ModelType m_model;
     CellCanvas m_canvas;
     bool m_open;
 };
 
 }  // namespace
 
-bool RenderTextCell(const std::string& text, PanelImage& image, int maxWidth) {
-    if (CurrentPanelClass() == kPanelText) {
+bool RenderTextCell(ModelType model, const std::string& text, PanelImage& image, int maxWidth) {
+    if (PanelClassOf(model) == kPanelText) {
         return true;
     }
     CellCanvas canvas(Renderer().panelWidth, Renderer().cellHeight);
-    return canvas.Open(Language().userLanguage) && DrawCell(canvas, text, image, maxWidth);
+    return canvas.Open(Language().userLanguage) && DrawCell(model, canvas, text, image, maxWidth);
 }
 
-bool RenderMessageCells() {
-    PanelClass panel = CurrentPanelClass();
+bool RenderMessageCells(ModelType model) {
+    PanelClass panel = PanelClassOf(model);
     if (panel == kPanelText) {
         return true;
     }
@@ -324,7 +323,7 @@ bool RenderMessageCells() {
     };
     const PanelMessages& messages = MessageCatalogue();
     PanelImageStore& store = ImageStore();
-    BatchCanvas canvas;
+    BatchCanvas canvas(model);
     for (const Run& run : runs) {
         for (int i = 0; i < run.count; ++i) {
             if (!canvas.Draw(messages.slots[run.slot + i], store.images[run.image + i], maxWidth)) {
@@ -340,15 +339,15 @@ void ClearJobListImages() {
     std::memset(&store.images[kJobListImages], 0, kJobListImageCount * sizeof(PanelImage));
 }
 
-bool RenderJobCells(const JobListLines& list) {
-    PanelClass panel = CurrentPanelClass();
+bool RenderJobCells(ModelType model, const JobListLines& list) {
+    PanelClass panel = PanelClassOf(model);
     if (panel == kPanelText) {
         return true;
     }
     ClearJobListImages();
     int maxWidth = UsesSmallPanel(panel) ? kSmallPanelWidth : kWidePanelWidth;
     PanelImageStore& store = ImageStore();
-    BatchCanvas canvas;
+    BatchCanvas canvas(model);
     for (int g = 0; g < kJobListGroups; ++g) {
         for (int k = 0; k < kJobListLinesPerGroup; ++k) {
             const JobListLine& line = list.lines[g][k];

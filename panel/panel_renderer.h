@@ -50,22 +50,23 @@ PanelImageStore& ImageStore();
 // "NotUseIntFont.ini" in the current directory leaves the font empty.
 void PreparePanelFont(UINT codePage);
 
-// Cell height and panel width for the panel class of the current model type.
-void PreparePanelGeometry();
+// Cell height and panel width for the panel class of the model type.
+void PreparePanelGeometry(ModelType model);
 
 // Draws text left-aligned from column 0, row 0 into image, cut before the
-// first character that would pass maxWidth. The image is written only on
-// success; text panels (class 6) take no images and succeed untouched.
-bool RenderTextCell(const std::string& text, PanelImage& image, int maxWidth);
+// first character that would pass maxWidth, as the model type's panel shows
+// it. The image is written only on success; text panels (class 6) take no
+// images and succeed untouched.
+bool RenderTextCell(ModelType model, const std::string& text, PanelImage& image, int maxWidth);
 
-// Draws the catalogue's slots into images 0 to 53 for the current panel
+// Draws the catalogue's slots into images 0 to 53 for the model type's panel
 // class; images it does not draw keep their contents. Stops at the first
 // failure.
-bool RenderMessageCells();
+bool RenderMessageCells(ModelType model);
 
 // Clears the job list (images 54 to 273) and draws the lines and labels into
 // it. Stops at the first failure.
-bool RenderJobCells(const JobListLines& list);
+bool RenderJobCells(ModelType model, const JobListLines& list);
 
 // Blanks the job list, images 54 to 273.
 void ClearJobListImages();

@@ -77,12 +77,12 @@ bool OpenFirstScanner(char (&productId)[kProductIdBytes]) {
     return true;
 }
 
-bool IdentifyModel(ModelType* model) {
+Identification IdentifyModel() {
     char productId[kProductIdBytes];
-    if (!OpenFirstScanner(productId)) {
-        *model = 0;
-        return false;
+    Identification found;
+    if (OpenFirstScanner(productId)) {
+        found.answered = true;
+        found.model = IdentifiedModelType(productId);
     }
-    *model = IdentifiedModelType(productId);
-    return true;
+    return found;
 }

@@ -36,7 +36,11 @@ bool ListScanners(ScannerList* list);
 // receives its 16-byte product id and a terminating zero.
 bool OpenFirstScanner(char (&productId)[kProductIdBytes]);
 
-// Sets *model to the model type identified by the first scanner's product id,
-// or 0.
-// True when a scanner was opened, whether or not its model is known.
-bool IdentifyModel(ModelType* model);
+// What an identification found.
+struct Identification {
+    bool answered = false;  // a scanner was opened, whether or not its model is known
+    ModelType model = 0;    // from the first scanner's product id; 0 when none answered or unknown
+};
+
+// Opens the first scanner and names its model type.
+Identification IdentifyModel();

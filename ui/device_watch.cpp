@@ -141,7 +141,7 @@ bool CTavrinDlg::TakeDeviceChange(WPARAM event, LRESULT* result) {
         m_attempts.StartForArrival();
         return RunAttempt(result);
     }
-    IdentifyModel(&CurrentModelType());
+    CurrentModelType() = IdentifyModel().model;
     return AfterIdentification(previous, result);
 }
 
@@ -149,7 +149,9 @@ bool CTavrinDlg::TakeDeviceChange(WPARAM event, LRESULT* result) {
 // end the work that waited for it runs.
 bool CTavrinDlg::RunAttempt(LRESULT* result) {
     bool handled = false;
-    switch (m_attempts.Attempt()) {
+    AttemptOutcome attempt = m_attempts.Attempt();
+    CurrentModelType() = attempt.model;
+    switch (attempt.next) {
         case AttemptResult::kTryAgain:
             SetTimer(m_hWnd, kAttemptTimerId, m_attempts.PauseMs(), nullptr);
             return false;
@@ -227,7 +229,9 @@ void CTavrinDlg::OnRetryTimer() {
 
 void CTavrinDlg::RetryNow() {
     StopRetryTimer();
-    if (!IdentifyModel(&CurrentModelType())) {
+    Identification found = IdentifyModel();
+    CurrentModelType() = found.model;
+    if (!found.answered) {
         StartRetryTimer();
         return;
     }

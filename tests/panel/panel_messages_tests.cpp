@@ -120,7 +120,6 @@ protected:
         SetDetailCode("0000");
     }
     void TearDown() override {
-        CurrentModelType() = 0;
         Language().languageFile[0] = '\0';
         FillSlots("");
     }
@@ -155,10 +154,7 @@ protected:
         }
     }
 
-    static void Load(ModelType model) {
-        CurrentModelType() = model;
-        ASSERT_TRUE(LoadPanelMessages());
-    }
+    static void Load(ModelType model) { ASSERT_TRUE(LoadPanelMessages(model)); }
 
     const std::string& Slot(int slot) { return MessageCatalogue().slots[slot]; }
 

@@ -118,14 +118,13 @@ protected:
     }
     void TearDown() override {
         SetCurrentDirectoryA(m_oldDirectory);
-        CurrentModelType() = 0;
         Renderer() = PanelRenderer{};
         Language().userLanguage = 0;
     }
 
-    static void UseModel(ModelType model) {
-        CurrentModelType() = model;
-        PreparePanelGeometry();
+    void UseModel(ModelType model) {
+        m_model = model;
+        PreparePanelGeometry(model);
     }
 
     void SwitchBuiltInFontsOff() {
@@ -134,10 +133,11 @@ protected:
     }
 
     // Draws text at the panel's own width into an image that starts dirty.
-    static PanelImage Render(const std::string& text) {
+    PanelImage Render(const std::string& text) const {
         PanelImage image;
         std::memset(image.bytes, 0xA5, sizeof(image.bytes));
-        EXPECT_TRUE(RenderTextCell(text, image, Renderer().panelWidth)) << "text: " << text;
+        EXPECT_TRUE(RenderTextCell(m_model, text, image, Renderer().panelWidth))
+            << "text: " << text;
         return image;
     }
 
@@ -149,6 +149,7 @@ protected:
 
     ScratchFolder m_folder;
     char m_oldDirectory[MAX_PATH] = "";
+    ModelType m_model = 0;
 };
 
 TEST_F(RendererTest, EmptyTextGivesAnAllZeroImage) {
@@ -162,7 +163,7 @@ TEST_F(RendererTest, TextPanelsTakeNoImages) {
     UseModel(28);
     PanelImage image;
     std::memset(image.bytes, 0xA5, sizeof(image.bytes));
-    EXPECT_TRUE(RenderTextCell("Invoices", image, 128));
+    EXPECT_TRUE(RenderTextCell(m_model, "Invoices", image, 128));
     EXPECT_EQ(0xA5, image.bytes[0]) << "a text panel's image must be left alone";
     EXPECT_EQ(0xA5, image.bytes[255]);
 }
@@ -305,12 +306,11 @@ void ExpectDoubleByteGlyphsFit(const std::string& character, uint32_t code, int 
     };
     for (const Case& c : {Case{0, 10}, Case{13, 8}}) {
         SCOPED_TRACE("model type " + std::to_string(c.model));
-        CurrentModelType() = c.model;
-        PreparePanelGeometry();
+        PreparePanelGeometry(c.model);
         int width = Renderer().panelWidth;
         PanelImage expected = RepeatedGlyphModel(glyph, c.fits, 12, glyphWidth, width);
         PanelImage image;
-        ASSERT_TRUE(RenderTextCell(Repeat(character, c.fits + 1), image, width));
+        ASSERT_TRUE(RenderTextCell(c.model, Repeat(character, c.fits + 1), image, width));
         EXPECT_TRUE(SameImage(expected, image));
     }
 }
@@ -393,7 +393,7 @@ TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
         SCOPED_TRACE("model type " + std::to_string(c.model));
         std::memset(&ImageStore(), 0x5A, sizeof(PanelImageStore));
         UseModel(c.model);
-        ASSERT_TRUE(RenderMessageCells());
+        ASSERT_TRUE(RenderMessageCells(m_model));
         // image -> slot, -1 for images this panel does not get.
         int slotOf[kJobListImages];
         for (int image = 0; image < kJobListImages; ++image) {
@@ -419,7 +419,7 @@ TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
                 continue;
             }
             PanelImage expected;
-            ASSERT_TRUE(RenderTextCell(MessageCatalogue().slots[slotOf[image]], expected,
+            ASSERT_TRUE(RenderTextCell(m_model, MessageCatalogue().slots[slotOf[image]], expected,
                                        Renderer().panelWidth));
             EXPECT_TRUE(SameImage(expected, actual))
                 << "image " << image << " should show slot " << slotOf[image];
@@ -441,10 +441,10 @@ TEST_F(RenderBatchTest, JobLinesAreDrawnIntoTheJobList) {
     }
     list.lines[4][3].text.clear();
     UseModel(21);
-    ASSERT_TRUE(RenderJobCells(list));
+    ASSERT_TRUE(RenderJobCells(m_model, list));
     auto expectImage = [&](int image, const std::string& text) {
         PanelImage expected;
-        ASSERT_TRUE(RenderTextCell(text, expected, 104));
+        ASSERT_TRUE(RenderTextCell(m_model, text, expected, 104));
         EXPECT_TRUE(SameImage(expected, ImageStore().images[image]))
             << "image " << image << " should show \"" << text << "\"";
     };
@@ -462,8 +462,8 @@ TEST_F(RenderBatchTest, TextPanelsKeepTheWholeStore) {
     UseModel(30);
     JobListLines list;
     list.lines[0][0].text = "Group";
-    ASSERT_TRUE(RenderMessageCells());
-    ASSERT_TRUE(RenderJobCells(list));
+    ASSERT_TRUE(RenderMessageCells(m_model));
+    ASSERT_TRUE(RenderJobCells(m_model, list));
     for (int image = 0; image < kPanelImageCount; ++image) {
         ASSERT_TRUE(IsUntouched(ImageStore().images[image])) << "image " << image;
     }

@@ -40,9 +40,9 @@ TEST_F(IdentifyModelTest, TheProductIdGivesTheModelType) {
     };
     for (const ModelCase& c : cases) {
         Install({Scanner("a", c.product)});
-        ModelType model = -1;
-        EXPECT_TRUE(IdentifyModel(&model)) << c.product << CaptureText();
-        EXPECT_EQ(model, c.model) << c.product;
+        Identification found = IdentifyModel();
+        EXPECT_TRUE(found.answered) << c.product << CaptureText();
+        EXPECT_EQ(found.model, c.model) << c.product;
         std::vector<sim::CaptureEntry> reads = CaptureOf("scsi");
         EXPECT_EQ(CountCdb(reads, c.vendorPageCdb), 1u) << c.product << CaptureText();
         EXPECT_EQ(CountCdb(reads, "2800930000000000200"), 1u) << c.product;
@@ -51,9 +51,9 @@ TEST_F(IdentifyModelTest, TheProductIdGivesTheModelType) {
 
 TEST_F(IdentifyModelTest, NoScannerGivesModel0WithoutAnyCommand) {
     Install({});
-    ModelType model = -1;
-    EXPECT_FALSE(IdentifyModel(&model));
-    EXPECT_EQ(model, 0);
+    Identification found = IdentifyModel();
+    EXPECT_FALSE(found.answered);
+    EXPECT_EQ(found.model, 0);
     EXPECT_TRUE(CaptureOf("scsi").empty()) << CaptureText();
 }
 
@@ -62,17 +62,17 @@ TEST_F(IdentifyModelTest, DevicesThatAreNotScannersOfTheFamilyAreNotListed) {
     printer.deviceType = 2;
     sim::DeviceConfig stranger = Scanner("stranger", "Quillo");
     Install({printer, stranger});
-    ModelType model = -1;
-    EXPECT_FALSE(IdentifyModel(&model)) << CaptureText();
-    EXPECT_EQ(model, 0);
+    Identification found = IdentifyModel();
+    EXPECT_FALSE(found.answered) << CaptureText();
+    EXPECT_EQ(found.model, 0);
     EXPECT_EQ(CountCdb(CaptureOf("scsi"), "e0"), 0u) << CaptureText();
 }
 
 TEST_F(IdentifyModelTest, AnExcludedProductIsNeverOpened) {
     Install({Scanner("excluded", "Brisko-E10"), Scanner("b", "Velonix")});
-    ModelType model = -1;
-    EXPECT_TRUE(IdentifyModel(&model)) << CaptureText();
-    EXPECT_EQ(model, 21);
+    Identification found = IdentifyModel();
+    EXPECT_TRUE(found.answered) << CaptureText();
+    EXPECT_EQ(found.model, 21);
     std::vector<sim::CaptureEntry> commands = CaptureOf("scsi", "excluded");
     EXPECT_EQ(CountCdb(commands, "00"), 1u)
         << "only the listing's TEST UNIT READY" << CaptureText();
@@ -81,9 +81,9 @@ TEST_F(IdentifyModelTest, AnExcludedProductIsNeverOpened) {
 
 TEST_F(IdentifyModelTest, TwoScannersAreBothAskedAndTheFirstStaysOpen) {
     Install({Scanner("a", "Brisko"), Scanner("b", "Velonix")});
-    ModelType model = -1;
-    EXPECT_TRUE(IdentifyModel(&model));
-    EXPECT_EQ(model, 11) << "the first scanner the transport reports decides";
+    Identification found = IdentifyModel();
+    EXPECT_TRUE(found.answered);
+    EXPECT_EQ(found.model, 11) << "the first scanner the transport reports decides";
     EXPECT_EQ(CountCdb(CaptureOf("scsi", "a"), "e0"), 1u) << CaptureText();
     EXPECT_EQ(CountCdb(CaptureOf("scsi", "b"), "e0"), 1u) << CaptureText();
     EXPECT_EQ(CountCdb(CaptureOf("scsi", "b"), "28"), 1u) << CaptureText();
@@ -126,9 +126,9 @@ TEST_F(IdentifyModelTest, AScannerThatDoesNotOpenIsSkipped) {
     // The listing's TEST UNIT READY passes; the open's does not, nor its sense.
     ASSERT_TRUE(sim::control::SetFault("dead", 1, "cdb=00 fail 0x80004005 after=1"));
     ASSERT_TRUE(sim::control::SetFault("dead", 2, "cdb=03 fail 0x80004005"));
-    ModelType model = -1;
-    EXPECT_TRUE(IdentifyModel(&model)) << CaptureText();
-    EXPECT_EQ(model, 11);
+    Identification found = IdentifyModel();
+    EXPECT_TRUE(found.answered) << CaptureText();
+    EXPECT_EQ(found.model, 11);
 }
 
 }  // namespace

@@ -198,10 +198,10 @@ int DrawForModel(const std::string& languageFile, ModelType model, const std::st
         return 2;
     }
     CurrentModelType() = model;
-    PreparePanelGeometry();
-    LoadPanelMessages();
+    PreparePanelGeometry(model);
+    LoadPanelMessages(model);
     LoadJobTable();
-    if (!RenderMessageCells() || !RenderJobCells(JobListLinesOf(Jobs().table))) {
+    if (!RenderMessageCells(model) || !RenderJobCells(model, JobListLinesOf(Jobs().table))) {
         std::fprintf(stderr, "panelview: drawing failed\n");
         return 1;
     }
@@ -250,8 +250,7 @@ int DrawLines(const std::string& linesFile, const std::string& output) {
     layout.Title(Format("Sample lines: %s", FileName(linesFile).c_str()),
                  Format("code page %u, user language %04X", GetACP(), Language().userLanguage));
     for (int column = 0; column < 2; ++column) {
-        CurrentModelType() = models[column];
-        PreparePanelGeometry();
+        PreparePanelGeometry(models[column]);
         sheet.Text(kMargin + kCaptionWidth + column * (kBoxWidth + 24), layout.y(),
                    Format("model type %d: %d x %d", models[column], Renderer().panelWidth,
                           Renderer().cellHeight),
@@ -261,10 +260,9 @@ int DrawLines(const std::string& linesFile, const std::string& output) {
     for (size_t i = 0; i < lines.size(); ++i) {
         Caption(sheet, kMargin, layout.y(), Format("line %u", static_cast<unsigned>(i + 1)), "");
         for (int column = 0; column < 2; ++column) {
-            CurrentModelType() = models[column];
-            PreparePanelGeometry();
+            PreparePanelGeometry(models[column]);
             PanelImage image = {};
-            if (!RenderTextCell(lines[i], image, Renderer().panelWidth)) {
+            if (!RenderTextCell(models[column], lines[i], image, Renderer().panelWidth)) {
                 std::fprintf(stderr, "panelview: drawing line %u failed\n",
                              static_cast<unsigned>(i + 1));
                 return 1;
@@ -280,8 +278,7 @@ int DrawLines(const std::string& linesFile, const std::string& output) {
 // The identification opens the scanner; the model type is then the one asked
 // for, so that models the identification does not name can be shown too.
 int Push(const std::string& languageFile, ModelType model, const std::string& jobFile) {
-    ModelType identified = 0;
-    if (!IdentifyModel(&identified)) {
+    if (!IdentifyModel().answered) {
         std::fprintf(stderr, "panelview: no emulated scanner answers\n");
         return 1;
     }
