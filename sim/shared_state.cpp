@@ -36,16 +36,40 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A process that has the section open; its creation time tells it apart from
+// a later process that got the same id.
+struct SectionUser {
+    volatile LONG process;  // offset 0: its id, 0 for a free entry
+    uint32_t reserved;      // offset 4
+    uint64_t created;       // offset 8: FILETIME of its creation
+};
+static_assert(sizeof(SectionUser) == 16, "section user entry is 16 bytes");
+
+uint64_t CreationTime(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        return 0;
+    }
+    return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+bool Lives(const SectionUser& user) {
+    HandleOwner process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                                    static_cast<DWORD>(user.process)));
+    return process.get() && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT &&
+           CreationTime(process.get()) == user.created;
+}
+
 }  // namespace
 
 struct SharedState::Header {
-    uint32_t magic;                  // offset 0: 0 until the first process loaded the state
-    uint32_t active;                 // offset 4: the slot in use, 0 or 1
-    uint32_t length[2];              // offset 8
-    uint64_t generation;             // offset 16
-    LockWords lock;                  // offset 24: the files lock
-    uint32_t journalUsed;            // offset 36
-    volatile LONG users[kMaxUsers];  // offset 40: processes with the section open, 0 free
+    uint32_t magic;                // offset 0: 0 until the first process loaded the state
+    uint32_t active;               // offset 4: the slot in use, 0 or 1
+    uint32_t length[2];            // offset 8
+    uint64_t generation;           // offset 16
+    LockWords lock;                // offset 24: the files lock
+    uint32_t journalUsed;          // offset 36
+    SectionUser users[kMaxUsers];  // offset 40: processes with the section open
 };
 
 // The sections this process opened, kept until it leaves, when each writes
@@ -186,20 +210,35 @@ void SharedState::WriteStateFile() const {
 }
 
 // Lists this process among the section's users, so that another process
-// leaving knows the journal is still looked after.
+// leaving knows the journal is still looked after. A full list first loses
+// the processes that ended without leaving (killed).
 void SharedState::Join() {
     Header* shared = header();
-    if (AcquireFilesLock(&shared->lock, wake_) != LockTaken::kTaken) {
+    // Nested when a module of this thread opens the section inside a call.
+    LockTaken taken = AcquireFilesLock(&shared->lock, wake_);
+    if (taken == LockTaken::kFailed) {
         return;
     }
     LONG self = static_cast<LONG>(GetCurrentProcessId());
-    for (volatile LONG& user : shared->users) {
-        if (user == 0) {
-            user = self;
+    for (int pass = 0; pass < 2; ++pass) {
+        SectionUser* free = nullptr;
+        for (SectionUser& user : shared->users) {
+            if (user.process != 0 && pass == 1 && user.process != self && !Lives(user)) {
+                user.process = 0;
+            }
+            if (user.process == 0 && !free) {
+                free = &user;
+            }
+        }
+        if (free) {
+            free->created = CreationTime(GetCurrentProcess());
+            free->process = self;
             break;
         }
     }
-    ReleaseFilesLock(&shared->lock, wake_);
+    if (taken == LockTaken::kTaken) {
+        ReleaseFilesLock(&shared->lock, wake_);
+    }
 }
 
 // Writes the state to the folder's file; the last process to leave also
@@ -207,33 +246,29 @@ void SharedState::Join() {
 // removed: nothing is written back into it.
 void SharedState::Leave() {
     Header* shared = header();
-    if (AcquireFilesLock(&shared->lock, wake_) != LockTaken::kTaken) {
+    LockTaken taken = AcquireFilesLock(&shared->lock, wake_);
+    if (taken == LockTaken::kFailed) {
         return;
     }
     LONG self = static_cast<LONG>(GetCurrentProcessId());
-    for (volatile LONG& user : shared->users) {
-        if (user == self) {
-            user = 0;
+    for (SectionUser& user : shared->users) {
+        if (user.process == self) {
+            user.process = 0;
             break;
         }
     }
     // Another module of this process, or another process that still lives;
-    // the dead ones met on the way are struck off.
+    // the ended ones met on the way are struck off.
     bool othersLeft = false;
-    for (volatile LONG& user : shared->users) {
-        if (user == 0) {
+    for (SectionUser& user : shared->users) {
+        if (user.process == 0) {
             continue;
         }
-        if (user == self) {
+        if (user.process == self || Lives(user)) {
             othersLeft = true;
             break;
         }
-        HandleOwner process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(user)));
-        if (process.get() && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
-            othersLeft = true;
-            break;
-        }
-        user = 0;
+        user.process = 0;
     }
     if (!FileExists(folder_ + "\\" + kStateFile)) {
         journal_.Discard();
@@ -243,7 +278,9 @@ void SharedState::Leave() {
             journal_.Flush();
         }
     }
-    ReleaseFilesLock(&shared->lock, wake_);
+    if (taken == LockTaken::kTaken) {
+        ReleaseFilesLock(&shared->lock, wake_);
+    }
 }
 
 FilesHold::FilesHold(const std::string& folder) {
