@@ -367,6 +367,8 @@ bool RunPressBench() {
               bare + " (direct)", handOverRef, "<= 1.3x", 1.3});
     PrintRow({"  our share (the event process's emulator time out)",
               MedianOurShare(handedOver.ours), "ms", bare + " (direct)", handOverRef, "", 0});
+    PrintRow({"  our share against the relay loading user32", MedianOurShare(handedOver.ours), "ms",
+              "relay with user32 (direct)", MedianTotal(user32Starts.ours), "<= 1.2x", 1.2});
 
     PrintRow({"  waits for another thread per press: signalled",
               MedianOf(pressed.ours, &Sample::signalledWaits), "", "", 0, "", 0});

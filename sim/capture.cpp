@@ -143,35 +143,14 @@ bool CaptureEntry::ParseLine(const std::string& line, CaptureEntry* entry) {
     return true;
 }
 
-namespace {
-
-// The data of one command, in a file of its own that no one reads before the
-// line naming it is written.
-bool WriteDataFile(const std::string& path, const Bytes& data) {
-    HandleOwner file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
+bool AppendCapture(FileJournal& journal, SimState* state, CaptureEntry* entry) {
+    entry->number = state->nextCaptureNumber++;
+    // The data file is written before the line that names it.
+    if (entry->hasData && !journal.Write(std::string(kCaptureFolder) + "\\" + entry->DataFileName(),
+                                         entry->data.data(), entry->data.size())) {
         return false;
     }
-    DWORD written = 0;
-    return data.empty() || (::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()),
-                                        &written, nullptr) &&
-                            written == data.size());
-}
-
-}  // namespace
-
-bool AppendCapture(const std::string& simFolder, SimState* state, CaptureEntry* entry) {
-    entry->number = state->nextCaptureNumber++;
-    if (entry->hasData) {
-        std::string folder = CaptureDataFolder(simFolder);
-        std::string path = folder + "\\" + entry->DataFileName();
-        if (!WriteDataFile(path, entry->data) &&
-            (!EnsureFolder(folder) || !WriteDataFile(path, entry->data))) {
-            return false;
-        }
-    }
-    return AppendTextFile(simFolder + "\\" + kCaptureFile, entry->Line() + "\r\n");
+    return journal.Append(kCaptureFile, entry->Line() + "\r\n");
 }
 
 bool ReadCapture(const std::string& simFolder, std::vector<CaptureEntry>* entries, bool withData) {
@@ -210,9 +189,9 @@ bool ReadCapture(const std::string& simFolder, std::vector<CaptureEntry>* entrie
     return true;
 }
 
-void ClearCapture(const std::string& simFolder, SimState* state) {
-    RemoveFile(simFolder + "\\" + kCaptureFile);
-    RemoveFilesIn(CaptureDataFolder(simFolder));
+void ClearCapture(FileJournal& journal, SimState* state) {
+    journal.Remove(kCaptureFile);
+    journal.RemoveFilesIn(kCaptureFolder);
     state->nextCaptureNumber = 1;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/device_state.h"
+#include "sim/file_journal.h"
 #include "sim/sim_files.h"
 
 namespace sim {
@@ -48,11 +49,12 @@ struct CaptureEntry {
     static bool ParseLine(const std::string& line, CaptureEntry* entry);
 };
 
-// Numbers the entry from the state's counter, writes its data file and line.
-bool AppendCapture(const std::string& simFolder, SimState* state, CaptureEntry* entry);
-// All entries in order; with their data when withData is set.
+// Numbers the entry from the state's counter and adds its data file and line
+// to the journal.
+bool AppendCapture(FileJournal& journal, SimState* state, CaptureEntry* entry);
+// All entries on disk in order; with their data when withData is set.
 bool ReadCapture(const std::string& simFolder, std::vector<CaptureEntry>* entries, bool withData);
-void ClearCapture(const std::string& simFolder, SimState* state);
+void ClearCapture(FileJournal& journal, SimState* state);
 
 std::string HexNumber32(uint32_t value);
 

@@ -1,6 +1,7 @@
 #include "sim/panel_store.h"
 
 #include "sim/device_state.h"
+#include "sim/shared_state.h"
 
 namespace sim {
 
@@ -20,24 +21,47 @@ const char* PanelBlobFile(PanelBlob blob) {
     return "unknown.bin";
 }
 
-std::string PanelFolder(const std::string& simFolder, const std::string& deviceId) {
-    return simFolder + "\\panel\\" + LowerId(deviceId);
+namespace {
+
+std::string RelativeFolder(const std::string& deviceId) {
+    return "panel\\" + LowerId(deviceId);
 }
+
+std::string RelativePath(const std::string& deviceId, PanelBlob blob) {
+    return RelativeFolder(deviceId) + "\\" + PanelBlobFile(blob);
+}
+
+}  // namespace
 
 bool WritePanelBlob(const std::string& simFolder, const std::string& deviceId, PanelBlob blob,
                     const Bytes& data) {
-    std::string folder = PanelFolder(simFolder, deviceId);
-    return EnsureFolder(folder) &&
-           WriteWholeFile(folder + "\\" + PanelBlobFile(blob), data.data(), data.size());
+    SharedState* shared = SharedState::Open(simFolder);
+    return shared &&
+           shared->journal().Replace(RelativePath(deviceId, blob), data.data(), data.size());
 }
 
 bool ReadPanelBlob(const std::string& simFolder, const std::string& deviceId, PanelBlob blob,
                    Bytes* data) {
-    return ReadWholeFile(PanelFolder(simFolder, deviceId) + "\\" + PanelBlobFile(blob), data);
+    SharedState* shared = SharedState::Open(simFolder);
+    if (!shared) {
+        return false;
+    }
+    switch (shared->journal().Find(RelativePath(deviceId, blob), data)) {
+        case Pending::kPresent:
+            return true;
+        case Pending::kRemoved:
+            return false;
+        case Pending::kNone:
+            break;
+    }
+    return ReadWholeFile(simFolder + "\\" + RelativePath(deviceId, blob), data);
 }
 
 void ClearPanel(const std::string& simFolder, const std::string& deviceId) {
-    RemoveFilesIn(PanelFolder(simFolder, deviceId));
+    SharedState* shared = SharedState::Open(simFolder);
+    if (shared) {
+        shared->journal().RemoveFilesIn(RelativeFolder(deviceId));
+    }
 }
 
 }  // namespace sim

@@ -2,7 +2,9 @@
 // The panel memory of each scanner, kept as files so that tests and the panel
 // viewer can read what the scanner holds: "panel\<device>\" in the emulator's
 // folder with one file per kind of data, each exactly the bytes the scanner
-// took (a file is missing until its first write).
+// took (a file is missing until its first write). Changes go through the
+// folder's journal; reads see them before they are on disk. Only used under
+// the folder's files lock.
 
 #include <string>
 
@@ -19,7 +21,6 @@ enum class PanelBlob {
 };
 
 const char* PanelBlobFile(PanelBlob blob);
-std::string PanelFolder(const std::string& simFolder, const std::string& deviceId);
 
 bool WritePanelBlob(const std::string& simFolder, const std::string& deviceId, PanelBlob blob,
                     const Bytes& data);

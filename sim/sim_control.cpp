@@ -13,6 +13,7 @@
 #include "sim/notification.h"
 #include "sim/panel_store.h"
 #include "sim/registry_sync.h"
+#include "sim/shared_state.h"
 #include "sim/sim_session.h"
 
 namespace sim {
@@ -198,8 +199,8 @@ bool ReadScenarioText(std::string* text) {
     if (!SimFolder(&folder)) {
         return false;
     }
-    NamedMutexHold hold(SharedObjectName(folder, "Files"));
-    return ReadTextFile(folder + "\\" + kScenarioFile, text);
+    FilesHold hold(folder);
+    return hold.held() && ReadTextFile(folder + "\\" + kScenarioFile, text);
 }
 
 bool SetDeviceValue(const std::string& device, const std::string& key, const std::string& value,
@@ -327,7 +328,7 @@ bool ClearCapture() {
     if (!session.ok()) {
         return false;
     }
-    sim::ClearCapture(session.folder(), &session.state());
+    sim::ClearCapture(session.journal(), &session.state());
     return session.Commit();
 }
 
@@ -336,7 +337,11 @@ bool ReadCapture(std::vector<CaptureEntry>* entries, bool withData) {
     if (!SimFolder(&folder)) {
         return false;
     }
-    NamedMutexHold hold(SharedObjectName(folder, "Files"));
+    FilesHold hold(folder);
+    if (!hold.held()) {
+        return false;
+    }
+    hold.shared()->journal().Flush();
     return ReadCapture(folder, entries, withData);
 }
 
@@ -345,7 +350,11 @@ bool ReadCaptureText(std::string* text) {
     if (!SimFolder(&folder)) {
         return false;
     }
-    NamedMutexHold hold(SharedObjectName(folder, "Files"));
+    FilesHold hold(folder);
+    if (!hold.held()) {
+        return false;
+    }
+    hold.shared()->journal().Flush();
     if (!ReadTextFile(folder + "\\" + kCaptureFile, text)) {
         text->clear();
     }
@@ -388,10 +397,11 @@ bool Reset() {
         return false;
     }
     {
-        NamedMutexHold hold(SharedObjectName(folder, "Files"));
+        FilesHold hold(folder);
         if (!hold.held()) {
             return false;
         }
+        hold.shared()->journal().Discard();
         RemoveFile(folder + "\\" + kScenarioFile);
         RemoveFile(folder + "\\" + kStateFile);
         RemoveFile(folder + "\\" + kCaptureFile);

@@ -8,7 +8,7 @@ namespace sim {
 namespace {
 
 // The last scenario this process parsed: most calls find the text unchanged
-// and skip the parse. Only used while the files mutex is held.
+// and skip the parse. Only used while the files lock is held.
 struct ParsedScenario {
     std::string path;
     std::string text;
@@ -24,7 +24,7 @@ ParsedScenario& Cache() {
 }
 
 // A file as this process last read or wrote it, with the size and write time
-// it had then. Every writer holds the files mutex and replaces files whole,
+// it had then. Every writer holds the files lock and replaces files whole,
 // so while both are unchanged the text is too, and the file is not read
 // again: most calls find the scenario and the state as they left them.
 struct CachedFile {
@@ -138,10 +138,11 @@ Session::Session() {
     if (!SimFolder(&folder_)) {
         return;
     }
-    hold_.reset(new NamedMutexHold(SharedObjectName(folder_, "Files")));
+    hold_.reset(new FilesHold(folder_));
     if (!hold_->held()) {
         return;
     }
+    shared_ = hold_->shared();
     std::string path = folder_ + "\\" + kScenarioFile;
     if (!ReadThroughCache(&ScenarioFile(), path, &scenarioText_)) {
         scenarioText_.clear();
@@ -163,11 +164,6 @@ Session::Session() {
         cache.valid = true;
     }
 
-    shared_ = SharedState::Open(folder_);
-    if (!shared_) {
-        return;
-    }
-    shared_->FollowFolder();
     CachedState& cached = ParsedState();
     if (!cached.valid || cached.folder != folder_ || cached.generation != shared_->generation()) {
         SimState parsed = SimState::FromIni(IniDocument::Parse(shared_->Text()));
@@ -222,8 +218,12 @@ void Session::ReplaceScenario(const IniDocument& document) {
     Reparse();
 }
 
+FileJournal& Session::journal() {
+    return shared_->journal();
+}
+
 bool Session::Record(CaptureEntry entry) {
-    return ok_ && AppendCapture(folder_, &state_, &entry);
+    return ok_ && AppendCapture(shared_->journal(), &state_, &entry);
 }
 
 bool Session::Commit() {

@@ -1,5 +1,5 @@
 #pragma once
-// One transaction on the emulator's files: it holds the files mutex, reads
+// One transaction on the emulator's files: it holds the files lock, reads
 // the scenario (parsed again only when its text changed, and then the
 // registry entries follow it) and the scanners' state, and at its end writes
 // back what changed. Every call into the emulator runs inside one session, so
@@ -15,10 +15,11 @@
 
 namespace sim {
 
+class FilesHold;
 class SharedState;
 
 // Time this process spent in sessions (the emulator's own work: the files
-// mutex, the files and what the scanners do), outermost sessions only.
+// lock, the files and what the scanners do), outermost sessions only.
 struct SessionTime {
     long long sessions = 0;
     long long microseconds = 0;
@@ -32,7 +33,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // False when the emulator's folder or its mutex cannot be had; nothing
+    // False when the emulator's folder or its lock cannot be had; nothing
     // else may be used then.
     bool ok() const { return ok_; }
     const std::string& folder() const { return folder_; }
@@ -49,6 +50,9 @@ public:
     SimState& state() { return state_; }
     DeviceState& StateOf(const std::string& deviceId) { return state_.Device(deviceId); }
 
+    // The file changes waiting to be carried out.
+    FileJournal& journal();
+
     // Appends to the capture; false when it could not be written.
     bool Record(CaptureEntry entry);
 
@@ -60,7 +64,7 @@ private:
 
     bool ok_ = false;
     std::string folder_;
-    std::unique_ptr<NamedMutexHold> hold_;
+    std::unique_ptr<FilesHold> hold_;
     IniDocument document_;
     std::string scenarioText_;
     bool scenarioEdited_ = false;

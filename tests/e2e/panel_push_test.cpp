@@ -406,7 +406,9 @@ TEST_F(PanelPushTest, AButtonPressReachesTheResidentThroughItsEventMonitor) {
 
 constexpr DWORD kRepairMs = 5000;
 constexpr char kReadyEvent[] = "TavrinRepairTestReady";
-constexpr DWORD kLockTimeOutMs = 30000;  // the program's wait for a held scanner
+// Another program's hold on the scanner: well past the resident's 100 ms
+// wait for a held scanner, so that its pushes in between give up.
+constexpr DWORD kScannerHeldMs = 3000;
 
 sim::Bytes ModeFlagOf(const std::string& mode) {
     return sim::Bytes{static_cast<uint8_t>(mode == "2" ? 0 : 1), 0};
@@ -508,9 +510,9 @@ TEST_F(PanelRepairTest, AModeCommandWhoseIdentificationFailsIsPushedOnceTheScann
 
     // A capture program holds the scanner from before the command until
     // after the program's lock wait has run out.
-    HoldScanner(kLockTimeOutMs + 4000);
+    HoldScanner(kScannerHeldMs);
     PostMessageA(m_window, WM_COMMAND, kCmdModeTouchFree, 0);
-    WaitForHelper(kLockTimeOutMs + 20000);
+    WaitForHelper(kScannerHeldMs + kWaitMs);
     std::vector<sim::CaptureEntry> entries;
     ASSERT_TRUE(sim::control::ReadCapture(&entries, false));
     std::vector<sim::CaptureEntry> locks = sim::control::EntriesOf(entries, "lock", kBrisko);

@@ -138,15 +138,24 @@ TEST_F(Faults, ScenarioChangesReachAnOpenDeviceAtItsNextCall) {
     EXPECT_EQ(1u, mode);
 }
 
+// Milliseconds on the performance counter: the tick count can lag a real
+// wait by a tick.
+double NowMs() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return now.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
 TEST_F(Faults, ASlowScannerAnswersNoSoonerThanItsDelay) {
     Set("Delay", "300");
-    ULONGLONG start = GetTickCount64();
+    double start = NowMs();
     EXPECT_EQ(S_OK, Tur().hr);
-    EXPECT_GE(GetTickCount64() - start, 290u);
+    EXPECT_GE(NowMs() - start, 290.0);
     SetFault(1, "cdb=12 delay 200");
-    start = GetTickCount64();
+    start = NowMs();
     EXPECT_EQ(S_OK, PassThrough(sti_.get(), Form::kNative, InquiryCdb(), Dir::kIn, 96).hr);
-    EXPECT_GE(GetTickCount64() - start, 490u) << "a delay rule adds to the scanner's delay";
+    EXPECT_GE(NowMs() - start, 490.0) << "a delay rule adds to the scanner's delay";
 }
 
 TEST_F(Faults, UnplugInTheMiddleOfAnUploadLeavesTheScannerGone) {

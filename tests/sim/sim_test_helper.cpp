@@ -12,10 +12,15 @@
 //                                            and end without unsubscribing
 //   sim_test_helper launch-info [SWITCHES]   ask for the launch information (exit 0 on S_OK)
 //   sim_test_helper session                  run the reference session
+//   sim_test_helper installed-session        install the reference scenario, then run it
+//   sim_test_helper hold-files EVENT         take the emulator folder's files lock, set the
+//                                            named event and wait until killed
 
 #include <cstring>
 #include <string>
 
+#include "sim/shared_state.h"
+#include "sim/sim_files.h"
 #include "tests/sim/reference_session.h"
 #include "tests/sim/sti_client.h"
 
@@ -26,6 +31,23 @@ int main(int argc, char** argv) {
     std::string action = argv[1];
     if (action == "session") {
         return simtest::RunReferenceSession() ? 0 : 1;
+    }
+    if (action == "installed-session") {
+        return simtest::InstallReferenceScenario() && simtest::RunReferenceSession() ? 0 : 1;
+    }
+    if (action == "hold-files" && argc == 3) {
+        std::string folder;
+        if (!sim::SimFolder(&folder)) {
+            return 1;
+        }
+        sim::FilesHold hold(folder);
+        HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
+        if (!hold.held() || !ready) {
+            return 1;
+        }
+        SetEvent(ready);
+        CloseHandle(ready);
+        Sleep(INFINITE);
     }
     simtest::StiLibrary library;
     if (!library.ok()) {
