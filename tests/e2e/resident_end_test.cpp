@@ -54,16 +54,8 @@ bool TrayIconExists(HWND owner) {
 class ResidentEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH] = "";
-        GetTempPathA(sizeof(temp), temp);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = std::string(temp) + "tavrin-end-e2e\\" + test->name();
-        RemoveTree(m_root);
-        ASSERT_EQ(0, SHCreateDirectoryExA(nullptr, m_root.c_str(), nullptr));
-        ASSERT_TRUE(SetEnvironmentVariableA("TAVRIN_SIM_DIR", (m_root + "\\sim").c_str()));
-        ASSERT_TRUE(sim::control::Reset());
-        ResetMachine();
-        ASSERT_TRUE(InstallProgram()) << "could not install Tavrin.exe into " << ProgramFolder();
+        std::string why;
+        ASSERT_TRUE(PrepareTestMachine("tavrin-end-e2e", &m_root, &why)) << why;
         sim::Scenario scenario;
         sim::DeviceConfig device;
         device.id = kBrisko;

@@ -101,16 +101,8 @@ private:
 class WindowAnswerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH] = "";
-        GetTempPathA(sizeof(temp), temp);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = std::string(temp) + "tavrin-answer-e2e\\" + test->name();
-        RemoveTree(m_root);
-        ASSERT_EQ(0, SHCreateDirectoryExA(nullptr, m_root.c_str(), nullptr));
-        ASSERT_TRUE(SetEnvironmentVariableA("TAVRIN_SIM_DIR", (m_root + "\\sim").c_str()));
-        ASSERT_TRUE(sim::control::Reset());
-        ResetMachine();
-        ASSERT_TRUE(InstallProgram()) << "could not install Tavrin.exe into " << ProgramFolder();
+        std::string why;
+        ASSERT_TRUE(PrepareTestMachine("tavrin-answer-e2e", &m_root, &why)) << why;
         ASSERT_EQ(0, SHCreateDirectoryExA(nullptr, SettingsFolder().c_str(), nullptr));
         std::string jobs = SettingsFolder() + "\\ScanButton.ini";
         ASSERT_TRUE(WriteIni(jobs, "LCD Group", "G1", "Invoices"));

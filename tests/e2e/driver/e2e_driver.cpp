@@ -1,5 +1,7 @@
 #include "tests/e2e/driver/e2e_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -279,6 +281,29 @@ void Process::Kill() {
         TerminateProcess(m_process, 1);
         WaitForSingleObject(m_process, 5000);
     }
+}
+
+bool PrepareTestMachine(const std::string& area, std::string* root, std::string* why) {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof(temp), temp);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    *root = std::string(temp) + area + "\\" + (test ? test->name() : "no-test");
+    RemoveTree(*root);
+    if (SHCreateDirectoryExA(nullptr, root->c_str(), nullptr) != ERROR_SUCCESS) {
+        *why = "could not create " + *root;
+        return false;
+    }
+    if (!SetEnvironmentVariableA("TAVRIN_SIM_DIR", (*root + "\\sim").c_str()) ||
+        !sim::control::Reset()) {
+        *why = "could not reset the emulator in " + *root + "\\sim";
+        return false;
+    }
+    ResetMachine();
+    if (!InstallProgram()) {
+        *why = "could not install Tavrin.exe into " + ProgramFolder();
+        return false;
+    }
+    return true;
 }
 
 bool StartTavrin(Process& process, const std::string& arguments) {

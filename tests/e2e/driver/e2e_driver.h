@@ -26,6 +26,12 @@ void ResetMachine();
 // Copies the built Tavrin.exe (and the emulator's sti.dll when built) into the
 // program folder, with the named language files from the source tree's lang/.
 bool InstallProgram(const std::vector<std::string>& languageFiles = {"ResENG.ini", "ResCHS.ini"});
+
+// A test's own scratch folder, %TEMP%\<area>\<test name>, made anew, with the
+// emulator's state in its "sim" folder (the programs the test starts inherit
+// it) reset; then a clean machine with Tavrin installed. False, with the
+// failing step in *why, when one failed.
+bool PrepareTestMachine(const std::string& area, std::string* root, std::string* why);
 // Writes a language file of our own into the program folder.
 bool WriteProgramFile(const std::string& name, const std::string& content);
 bool RemoveProgramFile(const std::string& name);
