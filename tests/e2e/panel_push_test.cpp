@@ -51,19 +51,6 @@ sim::Bytes JobMapOfSampleJobs() {
     return map;
 }
 
-template <typename Predicate>
-bool WaitUntil(DWORD timeoutMs, Predicate done) {
-    for (DWORD waited = 0;; waited += 50) {
-        if (done()) {
-            return true;
-        }
-        if (waited >= timeoutMs) {
-            return false;
-        }
-        Sleep(50);
-    }
-}
-
 class PanelPushTest : public ::testing::Test {
 protected:
     void SetUp() override {

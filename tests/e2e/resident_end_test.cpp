@@ -29,19 +29,6 @@ constexpr DWORD kWaitMs = 20000;
 constexpr char kTitle[] = "Tavrin Panel";
 constexpr char kBrisko[] = "brisko";
 
-template <typename Predicate>
-bool WaitUntil(DWORD timeoutMs, Predicate done) {
-    for (DWORD waited = 0;; waited += 50) {
-        if (done()) {
-            return true;
-        }
-        if (waited >= timeoutMs) {
-            return false;
-        }
-        Sleep(50);
-    }
-}
-
 // Whether the shell still has the icon of this window.
 bool TrayIconExists(HWND owner) {
     NOTIFYICONDATAA probe = {};

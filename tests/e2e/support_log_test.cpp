@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -96,16 +95,6 @@ std::vector<LogEntry> Matching(const std::vector<LogEntry>& entries, const std::
         }
     }
     return found;
-}
-
-bool WaitUntil(DWORD timeoutMs, const std::function<bool()>& done) {
-    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-        if (done()) {
-            return true;
-        }
-        Sleep(50);
-    }
-    return done();
 }
 
 // Waits until the log holds a line of pid matching pattern.

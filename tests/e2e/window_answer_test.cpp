@@ -30,19 +30,6 @@ constexpr char kBrisko[] = "brisko";
 constexpr char kRetryLine[] = "GetMachineID() retry\n";
 constexpr char kReadyEvent[] = "TavrinWindowAnswerTestReady";
 
-template <typename Predicate>
-bool WaitUntil(DWORD timeoutMs, Predicate done) {
-    for (DWORD waited = 0;; waited += 50) {
-        if (done()) {
-            return true;
-        }
-        if (waited >= timeoutMs) {
-            return false;
-        }
-        Sleep(50);
-    }
-}
-
 // Sends the window a message every 50 ms on a thread of its own while it
 // lives and keeps the longest time one took to be answered. A window that
 // never answers leaves the probe waiting: the destructor gives up after the

@@ -16,8 +16,6 @@ namespace e2e {
 
 namespace {
 
-constexpr DWORD kPollMs = 20;
-
 std::string KnownFolder(int csidl) {
     char path[MAX_PATH] = "";
     SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
@@ -32,20 +30,6 @@ std::string ExeBaseName(const char* path) {
         }
     }
     return base;
-}
-
-template <typename Predicate>
-bool WaitUntil(DWORD timeoutMs, Predicate done) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (done()) {
-            return true;
-        }
-        if (GetTickCount() - start >= timeoutMs) {
-            return false;
-        }
-        Sleep(kPollMs);
-    }
 }
 
 struct WindowQuery {
@@ -249,8 +233,17 @@ bool Process::Start(const std::string& exe, const std::string& arguments) {
     PROCESS_INFORMATION info = {};
     std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
     mutableLine.push_back('\0');
-    if (!CreateProcessA(exe.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info)) {
+    // Under load Wine now and then loses a new process before it runs any of
+    // its code and reports an internal error; that start is made again.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = CreateProcessA(exe.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, nullptr, &startup, &info) != FALSE;
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR) {
+            break;
+        }
+    }
+    if (!started) {
         // The caller's assertion says which start failed; this says why.
         std::fprintf(stderr, "CreateProcess %s failed: error %lu\n", commandLine.c_str(),
                      GetLastError());

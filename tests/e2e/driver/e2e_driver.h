@@ -23,6 +23,23 @@ std::string InstalledExe();
 // so a test starts on a clean machine.
 void ResetMachine();
 
+// Asks `done` every kWaitPollMs until it says yes or timeoutMs have passed;
+// its last answer.
+constexpr DWORD kWaitPollMs = 20;
+template <typename Predicate>
+bool WaitUntil(DWORD timeoutMs, Predicate done) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) {
+            return true;
+        }
+        if (GetTickCount() - start >= timeoutMs) {
+            return false;
+        }
+        Sleep(kWaitPollMs);
+    }
+}
+
 // Copies the built Tavrin.exe (and the emulator's sti.dll when built) into the
 // program folder, with the named language files from the source tree's lang/.
 bool InstallProgram(const std::vector<std::string>& languageFiles = {"ResENG.ini", "ResCHS.ini"});
