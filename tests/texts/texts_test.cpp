@@ -12,10 +12,11 @@
 
 namespace {
 
+// One file per process: CTest runs these tests side by side.
 std::string TempFile(const char* name) {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
-    return std::string(folder) + name;
+    return std::string(folder) + std::to_string(GetCurrentProcessId()) + "." + name;
 }
 
 void WriteFile(const std::string& path, const std::string& content) {

@@ -16,7 +16,9 @@ protected:
     void SetUp() override {
         char folder[MAX_PATH];
         GetTempPathA(MAX_PATH, folder);
-        file_ = std::string(folder) + "tray_menu_test.ini";
+        // One file per process: CTest runs these tests side by side.
+        file_ = std::string(folder) + "tray_menu_test." + std::to_string(GetCurrentProcessId()) +
+                ".ini";
         std::ofstream(file_, std::ios::binary | std::ios::trunc)
             << "[Language]\r\nScanButton=Scan button\r\nMenuScan1=One-push\r\n"
                "MenuScan2=Touch-free\r\nMenuScan3=Not used\r\nMenuHelp=Help\r\n";
