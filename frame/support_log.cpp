@@ -16,10 +16,12 @@ namespace {
 constexpr char kSupportFolder[] = "\\Orlentex\\Tavrin";
 constexpr char kLogExtension[] = ".log";
 constexpr char kOldLogExtension[] = ".1.log";
-// Taken by the process that renames a full log, so that two processes that
-// both find it full rename it once.
-constexpr char kRollOverMutex[] = "Global\\TavrinLogRollOver";
-constexpr DWORD kRollOverWaitMs = 100;
+// Taken around each append and by the process that renames a full log, so
+// that lines never overwrite each other where appends are not atomic between
+// processes (Wine, network folders) and two processes that both find the log
+// full rename it once. A writer that cannot have it in time writes anyway.
+constexpr char kLogMutex[] = "Global\\TavrinLog";
+constexpr DWORD kLogMutexWaitMs = 100;
 constexpr DWORD kRetryAfterFailureMs = 60000;
 constexpr int kLineBytes = 2048;
 
@@ -70,11 +72,11 @@ void RollOver(const char* path) {
     if (!OldLogPath(path, old)) {
         return;
     }
-    HandleOwner mutex(CreateMutexA(nullptr, FALSE, kRollOverMutex));
+    HandleOwner mutex(CreateMutexA(nullptr, FALSE, kLogMutex));
     if (!mutex) {
         return;
     }
-    DWORD waited = WaitForSingleObject(mutex.get(), kRollOverWaitMs);
+    DWORD waited = WaitForSingleObject(mutex.get(), kLogMutexWaitMs);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
         return;
     }
@@ -133,7 +135,14 @@ bool GetSupportFolder(char* out, std::size_t outBytes) {
 }
 
 bool AppendLogLine(const char* path, const char* line) {
-    return Append(path, line, true);
+    HandleOwner mutex(CreateMutexA(nullptr, FALSE, kLogMutex));
+    DWORD waited = mutex ? WaitForSingleObject(mutex.get(), kLogMutexWaitMs) : WAIT_FAILED;
+    bool held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    bool written = Append(path, line, true);
+    if (held) {
+        ReleaseMutex(mutex.get());
+    }
+    return written;
 }
 
 void LogLine(const char* format, ...) {

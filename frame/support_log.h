@@ -5,11 +5,11 @@
 //   2024-05-01 09:30:12.345 [1234] button event 4 scanner 11: handed over
 //
 // local time with milliseconds, process id, what happened in English. Each
-// line is one append of its own, so processes writing at once never tear each
-// other's lines. At kLogRollOverBytes the file becomes Tavrin.1.log (the
-// previous one is dropped) and a new one starts. A log that cannot be written
-// costs a failed open at most once a minute and is otherwise ignored: the
-// program never stops or waits for it.
+// line is one append of its own, made under a mutex that all Tavrin processes
+// share, so processes writing at once never tear or lose each other's lines. At kLogRollOverBytes
+// the file becomes Tavrin.1.log (the previous one is dropped) and a new one starts. A log that
+// cannot be written costs a failed open at most once a minute and is otherwise ignored: the program
+// never stops for it, and waits at most 100 ms for the mutex.
 
 #include <cstddef>
 
