@@ -10,7 +10,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "settings/job_table.h"
 #include "texts/language.h"
 #include "sim/sim_control.h"
+#include "tests/support/answer_probe.h"
 #include "tests/e2e/driver/e2e_driver.h"
 #include "ui/window_messages.h"
 
@@ -46,46 +46,6 @@ bool Fail(const std::string& what) {
     std::fprintf(stderr, "window bench: %s\n", what.c_str());
     return false;
 }
-
-// Sends the window a message every 50 ms while it lives; the longest answer.
-class AnswerProbe {
-public:
-    explicit AnswerProbe(HWND window) : m_window(window) {
-        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-    }
-    ~AnswerProbe() { Stop(); }
-    AnswerProbe(const AnswerProbe&) = delete;
-    AnswerProbe& operator=(const AnswerProbe&) = delete;
-
-    double Stop() {
-        if (m_thread) {
-            SetEvent(m_stop);
-            WaitForSingleObject(m_thread, INFINITE);
-            CloseHandle(m_thread);
-            CloseHandle(m_stop);
-            m_thread = nullptr;
-        }
-        return m_longestMs;
-    }
-
-private:
-    static DWORD WINAPI Run(LPVOID self) {
-        auto* probe = static_cast<AnswerProbe*>(self);
-        do {
-            double sent = NowMs();
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutA(probe->m_window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &answer);
-            probe->m_longestMs = std::max<double>(probe->m_longestMs, NowMs() - sent);
-        } while (WaitForSingleObject(probe->m_stop, 50) == WAIT_TIMEOUT);
-        return 0;
-    }
-
-    HWND m_window;
-    HANDLE m_stop = nullptr;
-    HANDLE m_thread = nullptr;
-    std::atomic<double> m_longestMs{0};
-};
 
 template <typename Predicate>
 bool WaitUntil(DWORD timeoutMs, Predicate done) {
@@ -158,7 +118,7 @@ bool Arrival(HWND window, const std::string& fault, Done done, double* longestMs
         !sim::control::SetFault(kBrisko, 1, fault, &error) || !sim::control::ClearCapture()) {
         return Fail(error);
     }
-    AnswerProbe probe(window);
+    AnswerProbe probe(window, kWaitMs);
     if (!sim::control::Plug(kBrisko, true, &error)) {
         return Fail(error);
     }
@@ -184,7 +144,7 @@ bool ModeCommand(HWND window, UINT command, DWORD holdMs, double* longestMs) {
     }
     CloseHandle(ready);
     sim::control::ClearCapture();
-    AnswerProbe probe(window);
+    AnswerProbe probe(window, kWaitMs);
     PostMessageA(window, WM_COMMAND, command, 0);
     if (helper && !WaitAndClose(helper, kWaitMs + holdMs)) {
         return Fail("the lock holder did not end");

@@ -10,7 +10,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "ui/window_messages.h"
 #include "sim/sim_control.h"
 #include "tests/e2e/driver/e2e_driver.h"
+#include "tests/support/answer_probe.h"
 
 using namespace e2e;
 
@@ -29,61 +29,6 @@ constexpr char kTitle[] = "Tavrin Panel";
 constexpr char kBrisko[] = "brisko";
 constexpr char kRetryLine[] = "GetMachineID() retry\n";
 constexpr char kReadyEvent[] = "TavrinWindowAnswerTestReady";
-
-// Sends the window a message every 50 ms on a thread of its own while it
-// lives and keeps the longest time one took to be answered. A window that
-// never answers leaves the probe waiting: the destructor gives up after the
-// test's wait.
-class AnswerProbe {
-public:
-    explicit AnswerProbe(HWND window) : m_window(window) {
-        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-    }
-    ~AnswerProbe() { Stop(); }
-    AnswerProbe(const AnswerProbe&) = delete;
-    AnswerProbe& operator=(const AnswerProbe&) = delete;
-
-    // Ends the probe; the longest answer in ms, or kWaitMs when a message
-    // went unanswered.
-    DWORD Stop() {
-        if (m_thread) {
-            SetEvent(m_stop);
-            if (WaitForSingleObject(m_thread, kWaitMs + 5000) != WAIT_OBJECT_0) {
-                m_longestMs = kWaitMs;
-            }
-            CloseHandle(m_thread);
-            CloseHandle(m_stop);
-            m_thread = nullptr;
-        }
-        return m_longestMs;
-    }
-    int answers() const { return m_answers; }
-
-private:
-    static DWORD WINAPI Run(LPVOID self) {
-        auto* probe = static_cast<AnswerProbe*>(self);
-        do {
-            ULONGLONG sent = GetTickCount64();
-            DWORD_PTR answer = 0;
-            if (!SendMessageTimeoutA(probe->m_window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs,
-                                     &answer)) {
-                probe->m_longestMs = kWaitMs;
-                return 0;
-            }
-            DWORD took = static_cast<DWORD>(GetTickCount64() - sent);
-            probe->m_longestMs = std::max<DWORD>(probe->m_longestMs, took);
-            ++probe->m_answers;
-        } while (WaitForSingleObject(probe->m_stop, 50) == WAIT_TIMEOUT);
-        return 0;
-    }
-
-    HWND m_window;
-    HANDLE m_stop = nullptr;
-    HANDLE m_thread = nullptr;
-    std::atomic<DWORD> m_longestMs{0};
-    std::atomic<int> m_answers{0};
-};
 
 class WindowAnswerTest : public ::testing::Test {
 protected:
@@ -166,9 +111,9 @@ protected:
         int before = probe.answers();
         EXPECT_TRUE(WaitUntil(kWaitMs, [&] { return probe.answers() > before; })) << during;
         int answers = probe.answers();
-        DWORD longest = probe.Stop();
-        std::printf("[answer] %s: longest answer %lu ms over %d messages\n", during,
-                    static_cast<unsigned long>(longest), answers);
+        double longest = probe.Stop();
+        std::printf("[answer] %s: longest answer %.0f ms over %d messages\n", during, longest,
+                    answers);
         EXPECT_LE(longest, kLongestAnswerMs) << during;
     }
 
@@ -182,7 +127,7 @@ protected:
 TEST_F(WindowAnswerTest, AnArrivalWhoseScannerNeverAnswers) {
     DebugOutput output;
     ASSERT_TRUE(output.ok());
-    AnswerProbe probe(m_window);
+    AnswerProbe probe(m_window, kWaitMs);
     Arrive("cdb=12 fail 0x80004005");
     // All thirty attempts, a tenth of a second apart.
     ASSERT_TRUE(WaitUntil(kWaitMs, [&] { return RetryLines(output) >= 30; })) << CaptureText();
@@ -195,7 +140,7 @@ TEST_F(WindowAnswerTest, AnArrivalWhoseScannerNeverAnswers) {
 TEST_F(WindowAnswerTest, AnArrivalThatAnswersOnTheThirdAttempt) {
     DebugOutput output;
     ASSERT_TRUE(output.ok());
-    AnswerProbe probe(m_window);
+    AnswerProbe probe(m_window, kWaitMs);
     Arrive("cdb=12 fail 0x80004005 times=2");
     ASSERT_TRUE(WaitUntil(kWaitMs, [] { return Pushes() >= 1; })) << CaptureText();
     ExpectAnswered(probe, "an arrival that answers on the third attempt");
@@ -209,7 +154,7 @@ TEST_F(WindowAnswerTest, APushToAScannerAnotherProgramHolds) {
     ASSERT_TRUE(m_helper.Start(BinaryDir() + "\\sim_test_helper.exe",
                                std::string("lock-for 0000 3000 ") + kReadyEvent));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_ready, kWaitMs));
-    AnswerProbe probe(m_window);
+    AnswerProbe probe(m_window, kWaitMs);
     PostMessageA(m_window, WM_COMMAND, kCmdModeTouchFree, 0);
     DWORD code = 99;
     ASSERT_TRUE(m_helper.WaitForExit(kWaitMs, &code));
@@ -224,7 +169,7 @@ TEST_F(WindowAnswerTest, APushToAScannerAnotherProgramHolds) {
 }
 
 TEST_F(WindowAnswerTest, APushToAFreeScanner) {
-    AnswerProbe probe(m_window);
+    AnswerProbe probe(m_window, kWaitMs);
     PostMessageA(m_window, WM_COMMAND, kCmdModeTouchFree, 0);
     ASSERT_TRUE(WaitUntil(kWaitMs, [] { return Pushes() >= 1; })) << CaptureText();
     ExpectAnswered(probe, "a push to a free scanner");
