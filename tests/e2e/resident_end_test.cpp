@@ -43,16 +43,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(PrepareTestMachine("tavrin-end-e2e", &m_root, &why)) << why;
-        sim::Scenario scenario;
-        sim::DeviceConfig device;
-        device.id = kBrisko;
-        device.product = "Brisko 2100";
-        device.deviceDescription = "Brisko";
-        device.usbVendorId = 0x0B7F;
-        device.usbProductId = 0x0011;
-        scenario.devices = {device};
-        std::string error;
-        ASSERT_TRUE(sim::control::WriteScenario(scenario, &error)) << error;
+        ASSERT_TRUE(WriteBriskoScenario(kBrisko, &why)) << why;
         ASSERT_TRUE(sim::control::ClearCapture());
     }
 

@@ -112,7 +112,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(PrepareTestMachine("tavrin-log-e2e", &m_root, &why)) << why;
-        InstallBrisko();
+        ASSERT_TRUE(WriteBriskoScenario(kDevice, &why)) << why;
         m_capture = m_root + "\\capture.exe";
         ASSERT_TRUE(CopyFileA((BinaryDir() + "\\recorder.exe").c_str(), m_capture.c_str(), FALSE));
         m_starts = m_root + "\\starts.log";
@@ -132,20 +132,6 @@ protected:
         sim::control::Reset();
         SetEnvironmentVariableA(recorder::kLogVariable, nullptr);
         RemoveTree(m_root);
-    }
-
-    // A Brisko as its driver installs it, with the USB path arrival knows.
-    static void InstallBrisko() {
-        sim::DeviceConfig brisko;
-        brisko.id = kDevice;
-        brisko.product = "Brisko 2100";
-        brisko.deviceDescription = "Brisko";
-        brisko.usbVendorId = 0x0B7F;
-        brisko.usbProductId = 0x0011;
-        sim::Scenario scenario;
-        scenario.devices = {brisko};
-        std::string error;
-        ASSERT_TRUE(sim::control::WriteScenario(scenario, &error)) << error;
     }
 
     void StartResident(bool windowOpen) {

@@ -44,16 +44,7 @@ protected:
         m_ready = CreateEventA(nullptr, TRUE, FALSE, kReadyEvent);
         ASSERT_NE(m_ready, nullptr);
 
-        sim::DeviceConfig brisko;
-        brisko.id = kBrisko;
-        brisko.product = "Brisko 2100";
-        brisko.deviceDescription = "Brisko";
-        brisko.usbVendorId = 0x0B7F;
-        brisko.usbProductId = 0x0011;
-        sim::Scenario scenario;
-        scenario.devices = {brisko};
-        std::string error;
-        ASSERT_TRUE(sim::control::WriteScenario(scenario, &error)) << error;
+        ASSERT_TRUE(WriteBriskoScenario(kBrisko, &why)) << why;
         ASSERT_TRUE(StartTavrin(m_resident, "/HideUI"));
         m_window = WaitForWindow(kTitle, kWaitMs, m_resident.Id());
         ASSERT_NE(m_window, nullptr) << "the resident program did not come up" << CaptureText();

@@ -276,6 +276,18 @@ void Process::Kill() {
     }
 }
 
+bool WriteBriskoScenario(const std::string& id, std::string* error) {
+    sim::DeviceConfig brisko;
+    brisko.id = id;
+    brisko.product = "Brisko 2100";
+    brisko.deviceDescription = "Brisko";
+    brisko.usbVendorId = 0x0B7F;
+    brisko.usbProductId = 0x0011;
+    sim::Scenario scenario;
+    scenario.devices = {brisko};
+    return sim::control::WriteScenario(scenario, error);
+}
+
 bool PrepareTestMachine(const std::string& area, std::string* root, std::string* why) {
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof(temp), temp);

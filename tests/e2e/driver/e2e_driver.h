@@ -44,6 +44,10 @@ bool WaitUntil(DWORD timeoutMs, Predicate done) {
 // program folder, with the named language files from the source tree's lang/.
 bool InstallProgram(const std::vector<std::string>& languageFiles = {"ResENG.ini", "ResCHS.ini"});
 
+// The emulator's scenario: one Brisko, named id, as its driver installs it,
+// with the USB ids that arrival messages carry. False with *error on failure.
+bool WriteBriskoScenario(const std::string& id, std::string* error);
+
 // A test's own scratch folder, %TEMP%\<area>\<test name>, made anew, with the
 // emulator's state in its "sim" folder (the programs the test starts inherit
 // it) reset; then a clean machine with Tavrin installed. False, with the
