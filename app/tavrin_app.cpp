@@ -265,8 +265,8 @@ void CTavrinApp::FindRunningInstance() {
     // in another session (another user, a remote desktop) has no window here,
     // and walking for it would only delay this start.
     std::string baseName = ExecutableBaseName();
-    InstanceMutex global = CreateInstanceMutex("Global\\" + baseName);
-    InstanceMutex session = CreateInstanceMutex("Local\\" + baseName);
+    InstanceMutex global = CreateInstanceMutex(kInstanceMutexPrefix + baseName);
+    InstanceMutex session = CreateInstanceMutex(kSessionMutexPrefix + baseName);
     m_mutex.reset(global.handle);
     m_sessionMutex.reset(session.handle);
     if (!global.existed || !session.existed) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/window_messages.h"
+
 namespace {
 
 constexpr char kSection[] = "Language";
@@ -345,11 +347,13 @@ INSTANTIATE_TEST_SUITE_P(ShippedFiles, LanguageFileTest, ::testing::ValuesIn(kFi
                          });
 
 // A second start looks for the running window by the title of its own
-// language file, so instances in different languages must share one title.
+// language file, so instances in different languages must share one title;
+// the setup helper finds them by the same title.
 TEST(LanguageFiles, MainTitleIsTheSameInEveryLanguage) {
     for (const LanguageFile& file : kFiles) {
         EXPECT_EQ(ReadValue(PathOf(file.name), "Maintitle"), kMainTitle) << file.name;
     }
+    EXPECT_STREQ(kSettingsWindowTitle, kMainTitle);
 }
 
 // The encoding check above must be able to fail on this system.
