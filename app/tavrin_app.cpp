@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
+#include "texts/text_keys.h"
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "frame/support_log.h"
@@ -272,7 +273,13 @@ void CTavrinApp::FindRunningInstance() {
     if (!global.existed || !session.existed) {
         return;
     }
-    std::string mainTitle = GetLangText("Maintitle");
+    std::string mainTitle = LangText(text_key::kMaintitle);
+    if (mainTitle.empty()) {
+        // No window can be found by an empty title; the start-up's next box
+        // (0007, when the launch information cannot be read) names the
+        // missing text.
+        SetDetailCode(kTextMissingDetail);
+    }
     for (int walk = 0; walk < kInstanceWalks; ++walk) {
         if (walk > 0) {
             Sleep(kInstanceWalkPauseMs);
