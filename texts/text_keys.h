@@ -1,9 +1,8 @@
 #pragma once
-// The keys of section Language in the language files (lang/ResENG.ini,
-// lang/ResCHS.ini), every one the program looks up. Translators and the
-// language files shipped with older and newer versions rely on these names:
-// a key must not be renamed or removed. A key used in code that the files
-// lack fails the language-file test.
+// Values the outside relies on: the keys of section Language in the language
+// files (lang/ResENG.ini, lang/ResCHS.ini), every one the program looks up.
+// The files and their translators work from these names, so none may change.
+// A key named here that the files lack fails the language-file test.
 
 namespace text_key {
 
