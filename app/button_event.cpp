@@ -7,6 +7,7 @@
 #include "app/start_codes.h"
 #include "app/tavrin_app.h"
 #include "texts/coded_message.h"
+#include "texts/text_keys.h"
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "frame/support_log.h"
@@ -166,7 +167,7 @@ void HandleButtonEvent(HWND window) {
     if (IsWindowVisible(window)) {
         LogLine("button event: refused, the settings window is open");
         SetMainCode(event_code::kWindowOpen);
-        ShowErrorText("CanNotScanError");
+        ShowErrorText(text_key::kCanNotScanError);
         ClearMessageShown();
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// The single-instance mutex "Global\<executable base name>". Other programs
-// test for it by that name, and every logged-on user's copy must be able to
-// open it, whoever created it first.
+// The single-instance mutexes, named in ui/window_messages.h. Other programs
+// test for the global one by its name, and every logged-on user's copy must be
+// able to open it, whoever created it first.
 
 #include <windows.h>
 

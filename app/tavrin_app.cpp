@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
+#include "texts/text_keys.h"
 #include "device/transport.h"
 #include "frame/step_trace.h"
 #include "frame/support_log.h"
@@ -265,14 +266,20 @@ void CTavrinApp::FindRunningInstance() {
     // in another session (another user, a remote desktop) has no window here,
     // and walking for it would only delay this start.
     std::string baseName = ExecutableBaseName();
-    InstanceMutex global = CreateInstanceMutex("Global\\" + baseName);
-    InstanceMutex session = CreateInstanceMutex("Local\\" + baseName);
+    InstanceMutex global = CreateInstanceMutex(kInstanceMutexPrefix + baseName);
+    InstanceMutex session = CreateInstanceMutex(kSessionMutexPrefix + baseName);
     m_mutex.reset(global.handle);
     m_sessionMutex.reset(session.handle);
     if (!global.existed || !session.existed) {
         return;
     }
-    std::string mainTitle = GetLangText("Maintitle");
+    std::string mainTitle = LangText(text_key::kMaintitle);
+    if (mainTitle.empty()) {
+        // No window can be found by an empty title; the start-up's next box
+        // (0007, when the launch information cannot be read) names the
+        // missing text.
+        SetDetailCode(kTextMissingDetail);
+    }
     for (int walk = 0; walk < kInstanceWalks; ++walk) {
         if (walk > 0) {
             Sleep(kInstanceWalkPauseMs);

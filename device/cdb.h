@@ -22,6 +22,9 @@ constexpr size_t kCdb6Bytes = 6;
 constexpr size_t kCdb10Bytes = 10;
 using Cdb10 = uint8_t[kCdb10Bytes];
 
+// Values the outside relies on: the scanners' firmware answers these
+// operation and data codes and nothing else, so none of them may change.
+//
 // Operation codes (byte 0).
 constexpr uint8_t kOpTestUnitReady = 0x00;
 constexpr uint8_t kOpRequestSense = 0x03;

@@ -1,6 +1,7 @@
 #include "device/request_worker.h"
 
 #include "device/thread_wait.h"
+#include "frame/debug_lines.h"
 
 RequestWorker::RequestWorker(RequestHandler handler, DWORD* lastError, SIZE_T stackBytes)
     : m_handler(handler), m_lastError(lastError), m_stackBytes(stackBytes) {}
@@ -98,7 +99,7 @@ void RequestWorker::Run() {
         // finds nothing posted is a fault of the caller's, reported and
         // slept through.
         if (m_state == kIdle) {
-            OutputDebugStringA("Warning !!! Invalid Call!\n");
+            OutputDebugStringA(debug_line::kWokenWithoutRequest);
             continue;
         }
         m_state = kWorking;

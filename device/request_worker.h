@@ -11,6 +11,7 @@
 
 #include "frame/owners.h"
 
+// The transport's own request numbers; nothing outside the process sees them.
 enum RequestCode : uint8_t {
     kRequestStartStillImage = 0,
     kRequestStop = 1,  // the worker ends after it

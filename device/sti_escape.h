@@ -10,6 +10,9 @@
 
 namespace sti_escape {
 
+// Values the outside relies on: the scanners' still-image drivers answer
+// these escape codes, answers and status values, so none of them may change.
+//
 // Escape codes.
 constexpr uint32_t kEscPassThrough = 0x0001;      // packed SCSI pass-through
 constexpr uint32_t kEscDeviceInfo = 0x0004;       // 4 bytes; the last is the connection class

@@ -20,6 +20,8 @@ constexpr char kOldLogExtension[] = ".1.log";
 // that lines never overwrite each other where appends are not atomic between
 // processes (Wine, network folders) and two processes that both find the log
 // full rename it once. A writer that cannot have it in time writes anyway.
+// Every Tavrin process of every version takes it by this name: it must not
+// change.
 constexpr char kLogMutex[] = "Global\\TavrinLog";
 constexpr DWORD kLogMutexWaitMs = 100;
 constexpr DWORD kRetryAfterFailureMs = 60000;

@@ -9,6 +9,7 @@
 #include "frame/support_log.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
+#include "texts/text_keys.h"
 #include "device/event_number.h"
 #include "models/scanner_models.h"
 
@@ -18,6 +19,9 @@ namespace {
 // its file name, or the shell's error number of a start, as "00" and the
 // number (0 to 32).
 constexpr char kUtilityPathTooLong[] = "0001";
+// The utility's key is named after the product name of the system language's
+// file; without it the key looked for lacks its name.
+constexpr char kProductNameMissing[] = "0008";
 
 std::string ShellErrorDetail(int shellError) {
     return "00" + std::to_string(shellError);
@@ -92,7 +96,11 @@ int GroupOneJobOfButton(int eventNumber, WORD buttonMode, PanelClass panel) {
 // "InstallDir" of the utility's key, followed by the utility's file name.
 // False (detail code "0001") when the key, the value or the room is missing.
 bool UtilityPath(std::string& path) {
-    std::string keyPath = kUtilityKeyRoot + GetProductNameText() + kUtilityKeyVersion;
+    std::string productName = ProductNameText();
+    if (productName.empty()) {
+        SetDetailCode(kProductNameMissing);
+    }
+    std::string keyPath = kUtilityKeyRoot + productName + kUtilityKeyVersion;
     PathBuffer program;
     if (!GetInstallDir(keyPath.c_str(), program)) {
         return false;
@@ -123,7 +131,7 @@ bool StandardLaunch(int eventNumber, int scannerCode, WORD buttonMode, std::stri
 }
 
 void ShowProgramFailed(const std::string& tag) {
-    ShowErrorText("ProgramExeFailed", "\n\n" + tag);
+    ShowErrorText(text_key::kProgramExeFailed, "\n\n" + tag);
     ClearMessageShown();
 }
 

@@ -1,12 +1,7 @@
 #include "jobs/identify_attempts.h"
 
 #include "scanner/identify_model.h"
-
-namespace {
-
-constexpr char kRetryDebugLine[] = "GetMachineID() retry\n";
-
-}  // namespace
+#include "frame/debug_lines.h"
 
 void IdentifyAttempts::Start(int attempts, DWORD pauseMs, bool forArrival) {
     m_left = attempts;
@@ -20,7 +15,7 @@ AttemptOutcome IdentifyAttempts::Attempt() {
         m_left = 0;
         return {AttemptResult::kIdentified, model};
     }
-    OutputDebugStringA(kRetryDebugLine);
+    OutputDebugStringA(debug_line::kIdentifyRetry);
     --m_left;
     return {m_left > 0 ? AttemptResult::kTryAgain : AttemptResult::kNoAnswer, model};
 }

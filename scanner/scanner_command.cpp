@@ -5,13 +5,8 @@
 #include "device/cdb.h"
 #include "device/thread_wait.h"
 #include "device/transport.h"
+#include "frame/debug_lines.h"
 #include "frame/owners.h"
-
-namespace {
-
-constexpr char kEventFailText[] = "[SCSI] SCSIComplete10 Create Event Fail\n";
-
-}  // namespace
 
 ScannerCommand::ScannerCommand() : ScannerCommand(TransportExecute) {}
 
@@ -30,7 +25,7 @@ void ScannerCommand::Prepare(Direction direction, void* data, uint32_t length) {
 CommandResult ScannerCommand::ExecuteCommand() {
     HandleOwner completion(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!completion) {
-        OutputDebugStringA(kEventFailText);
+        OutputDebugStringA(debug_line::kCompletionEventFailed);
         return kCommandNoEvent;
     }
     m_block.flags |= kSrbEventNotify;

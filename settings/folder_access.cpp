@@ -1,6 +1,7 @@
 #include "settings/folder_access.h"
 
 #include "texts/coded_message.h"
+#include "frame/debug_lines.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ constexpr char kAclNotBuilt[] = "0004";
 constexpr DWORD kModifyRights =
     FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
 constexpr BYTE kInheritedByAll = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-constexpr char kNotWrittenLine[] =
-    "Tavrin: the settings folder's access list could not be changed; it is left as it is\n";
 
 bool AuthenticatedUsers(BYTE (&sid)[SECURITY_MAX_SID_SIZE]) {
     DWORD size = sizeof(sid);
@@ -85,7 +84,7 @@ bool GrantUsersAccess(const char* folder, AclWriter write) {
     }
     if (write(const_cast<char*>(folder), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
               nullptr, static_cast<PACL>(acl.get()), nullptr) != ERROR_SUCCESS) {
-        OutputDebugStringA(kNotWrittenLine);
+        OutputDebugStringA(debug_line::kFolderAccessUnchanged);
     }
     return true;
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr char kMainTitle[] = "Tavrin Panel";
-
 bool IsImageOf(HANDLE process, const char* programPath) {
     PathBuffer image = "";
     DWORD length = sizeof(image);
@@ -41,7 +39,7 @@ BOOL CALLBACK CollectSettingsWindow(HWND window, LPARAM lParam) {
         GetWindowTextA(window, title, sizeof(title)) <= 0) {
         return TRUE;
     }
-    if (strncmp(title, kMainTitle, sizeof(kMainTitle) - 1) == 0) {
+    if (strncmp(title, kSettingsWindowTitle, sizeof(kSettingsWindowTitle) - 1) == 0) {
         reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
     }
     return TRUE;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "texts/language.h"
+#include "texts/text_keys.h"
 #include "frame/fixed_path.h"
 #include "frame/support_log.h"
 
@@ -42,8 +43,8 @@ int ShowCodedMessage(const char* title, const char* text, UINT style, const char
 }
 
 int ShowErrorText(const char* textKey, const std::string& more) {
-    std::string title = GetLangTextQuiet("Errortitle");
-    std::string text = GetLangTextQuiet(textKey);
+    std::string title = LangText(text_key::kErrortitle);
+    std::string text = LangText(textKey);
     if (title.empty() || text.empty()) {
         SetDetailCode(kTextMissingDetail);
     }
@@ -53,7 +54,7 @@ int ShowErrorText(const char* textKey, const std::string& more) {
 
 int ShowSystemError(const char* mainCode) {
     SetMainCode(mainCode);
-    return ShowErrorText("SystemError");
+    return ShowErrorText(text_key::kSystemError);
 }
 
 int ShowSystemError(const char* mainCode, const char* detailCode) {

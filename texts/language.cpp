@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "texts/coded_message.h"
+#include "texts/text_keys.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ constexpr char kNoUserFile[] = "0005";
 constexpr char kSystemFileCopy[] = "0006";
 constexpr char kSystemFileAppend[] = "0007";
 }  // namespace init_detail
-
-// The product name the system language's file does not hold.
-constexpr char kProductNameMissing[] = "0008";
 
 // The help document could not be opened: main code, text CanNotOpenHelpError.
 constexpr char kHelpNotOpened[] = "1006";
@@ -134,15 +132,7 @@ bool ReadLangValue(const char* file, const char* key, std::string& text) {
     return true;
 }
 
-std::string GetLangText(const char* key) {
-    std::string text;
-    if (!ReadLangValue(Language().languageFile, key, text)) {
-        SetDetailCode(kTextMissingDetail);
-    }
-    return text;
-}
-
-std::string GetLangTextQuiet(const char* key) {
+std::string LangText(const char* key) {
     std::string text;
     ReadLangValue(Language().languageFile, key, text);
     return text;
@@ -151,23 +141,13 @@ std::string GetLangTextQuiet(const char* key) {
 LanguageTexts::LanguageTexts() : m_section(kSection, Language().languageFile) {}
 
 std::string LanguageTexts::Get(const char* key) const {
-    std::string text = GetQuiet(key);
-    if (text.empty()) {
-        SetDetailCode(kTextMissingDetail);
-    }
-    return text;
-}
-
-std::string LanguageTexts::GetQuiet(const char* key) const {
     std::string value = m_section.String(key, kPathBytes);
     return value.empty() ? value : ExpandValue(value.c_str());
 }
 
-std::string GetProductNameText() {
+std::string ProductNameText() {
     std::string text;
-    if (!ReadLangValue(Language().systemLanguageFile, "UUProductName", text)) {
-        SetDetailCode(kProductNameMissing);
-    }
+    ReadLangValue(Language().systemLanguageFile, text_key::kUUProductName, text);
     return text;
 }
 
@@ -176,7 +156,7 @@ void OpenHelpDocument() {
                                      SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
         SetMainCode(kHelpNotOpened);
-        ShowErrorText("CanNotOpenHelpError");
+        ShowErrorText(text_key::kCanNotOpenHelpError);
         ClearMessageShown();
     }
 }

@@ -27,22 +27,20 @@ bool InitLanguage();
 // when the ANSI code page is 936, "ResENG.ini" for every other pair.
 const char* LanguageFileName(LANGID language, UINT ansiCodePage);
 
-// The detail code of a text the language file does not hold.
+// The detail code a box shows when a language text it needed was missing.
+// Lookups never set it: the caller that needs the text reports it.
 constexpr char kTextMissingDetail[] = "0006";
 
-// Text of key in section Language of the user's language file; empty and
-// detail code kTextMissingDetail when the key is missing or empty.
-std::string GetLangText(const char* key);
-// The same lookup, leaving the detail code alone.
-std::string GetLangTextQuiet(const char* key);
+// Text of key in section Language of the user's language file; empty when the
+// key is missing or empty, which is how a caller tells that it was not found.
+// Leaves the codes alone.
+std::string LangText(const char* key);
 // Many texts of the user's language file looked up at once: the section is
-// read with one profile call, each text answered as GetLangText and
-// GetLangTextQuiet answer it.
+// read with one profile call, each text answered as LangText answers it.
 class LanguageTexts {
 public:
     LanguageTexts();
     std::string Get(const char* key) const;
-    std::string GetQuiet(const char* key) const;
 
 private:
     ProfileSection m_section;
@@ -53,9 +51,9 @@ private:
 // folder could be chosen, below Program Files.
 std::string ChooseHelpFile(const std::string& programFolder, const std::string& programFiles);
 
-// UUProductName from the system-language file; empty and detail code "0008"
-// when missing.
-std::string GetProductNameText();
+// UUProductName from the system-language file; empty when missing. Leaves
+// the codes alone.
+std::string ProductNameText();
 
 // The lookup on any file, without touching codes; false when it yields no
 // characters.

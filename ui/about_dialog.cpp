@@ -5,7 +5,8 @@
 
 #include "texts/coded_message.h"
 #include "ui/window_codes.h"
-#include "texts/language.h"
+#include "texts/text_keys.h"
+#include "ui/window_text.h"
 #include "frame/owners.h"
 #include "res/resource.h"
 
@@ -57,10 +58,11 @@ std::string ReadFileVersion(const char* executablePath) {
 
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetWindowTextA(m_hWnd, GetLangText("Versiontitle").c_str());
-    SetDlgItemTextA(m_hWnd, IDC_ABOUT_NAME, GetLangText("Maintitle").c_str());
-    std::string version = GetLangText("Version") + " " + ReadFileVersion(m_executablePath.c_str());
+    SetWindowTextA(m_hWnd, WindowText(text_key::kVersiontitle).c_str());
+    SetDlgItemTextA(m_hWnd, IDC_ABOUT_NAME, WindowText(text_key::kMaintitle).c_str());
+    std::string version =
+        WindowText(text_key::kVersion) + " " + ReadFileVersion(m_executablePath.c_str());
     SetDlgItemTextA(m_hWnd, IDC_ABOUT_VERSION, version.c_str());
-    SetDlgItemTextA(m_hWnd, IDOK, GetLangText("Ok").c_str());
+    SetDlgItemTextA(m_hWnd, IDOK, WindowText(text_key::kOk).c_str());
     return TRUE;
 }

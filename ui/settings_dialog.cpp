@@ -10,6 +10,8 @@
 #include "frame/win_app.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
+#include "texts/text_keys.h"
+#include "ui/window_text.h"
 #include "jobs/settings_push.h"
 #include "models/model_types.h"
 #include "res/resource.h"
@@ -36,7 +38,7 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 }
 
 void SetItemText(HWND dialog, int id, const char* key) {
-    SetDlgItemTextA(dialog, id, GetLangText(key).c_str());
+    SetDlgItemTextA(dialog, id, WindowText(key).c_str());
 }
 
 WORD SelectedButtonMode(HWND dialog) {
@@ -95,7 +97,7 @@ BOOL CTavrinDlg::OnInitDialog() {
     SetPropA(m_hWnd, kSettingsWindowProperty, reinterpret_cast<HANDLE>(1));
 
     if (HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE)) {
-        std::string about = GetLangText("Versiontitle") + "...";
+        std::string about = WindowText(text_key::kVersiontitle) + "...";
         AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
         AppendMenuA(systemMenu, MF_STRING, kSysCmdAbout, about.c_str());
     }
@@ -105,7 +107,7 @@ BOOL CTavrinDlg::OnInitDialog() {
     if (m_start.loadTexts) {
         LoadTexts();
     } else {
-        SetWindowTextA(m_hWnd, GetLangText("Maintitle").c_str());
+        SetWindowTextA(m_hWnd, WindowText(text_key::kMaintitle).c_str());
         // OK reads the mode from these buttons, shown or not.
         ShowButtonMode();
     }
@@ -123,14 +125,14 @@ BOOL CTavrinDlg::OnInitDialog() {
 }
 
 void CTavrinDlg::LoadTexts() {
-    SetWindowTextA(m_hWnd, GetLangText("Maintitle").c_str());
-    SetItemText(m_hWnd, IDC_SCANBUTTON_GROUP, "ScanButton");
-    SetItemText(m_hWnd, IDC_RADIO_ONEPUSH, "ScanButtonRadio1");
-    SetItemText(m_hWnd, IDC_RADIO_TOUCHFREE, "ScanButtonRadio2");
-    SetItemText(m_hWnd, IDC_RADIO_NOTUSED, "ScanButtonRadio3");
-    SetItemText(m_hWnd, IDC_HELP_BUTTON, "Help");
-    SetItemText(m_hWnd, IDOK, "Ok");
-    SetItemText(m_hWnd, IDCANCEL, "Cancel");
+    SetWindowTextA(m_hWnd, WindowText(text_key::kMaintitle).c_str());
+    SetItemText(m_hWnd, IDC_SCANBUTTON_GROUP, text_key::kScanButton);
+    SetItemText(m_hWnd, IDC_RADIO_ONEPUSH, text_key::kScanButtonRadio1);
+    SetItemText(m_hWnd, IDC_RADIO_TOUCHFREE, text_key::kScanButtonRadio2);
+    SetItemText(m_hWnd, IDC_RADIO_NOTUSED, text_key::kScanButtonRadio3);
+    SetItemText(m_hWnd, IDC_HELP_BUTTON, text_key::kHelp);
+    SetItemText(m_hWnd, IDOK, text_key::kOk);
+    SetItemText(m_hWnd, IDCANCEL, text_key::kCancel);
     ShowButtonMode();
 }
 

@@ -9,7 +9,8 @@
 #include "settings/settings.h"
 #include "frame/support_log.h"
 #include "texts/coded_message.h"
-#include "texts/language.h"
+#include "texts/text_keys.h"
+#include "ui/window_text.h"
 #include "ui/settings_dialog.h"
 #include "ui/tray_menu.h"
 #include "ui/window_codes.h"
@@ -26,7 +27,7 @@ bool CTavrinDlg::AddTrayIcon() {
         return false;
     }
     if (!m_notifyIcon.Add(m_hWnd, kMsgTrayIcon, m_smallIcon.get(),
-                          GetLangText("Maintitle").c_str())) {
+                          WindowText(text_key::kMaintitle).c_str())) {
         SetDetailCode(tray_detail::kNotAdded);
         return false;
     }

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "settings/settings.h"
-#include "texts/language.h"
+#include "texts/text_keys.h"
+#include "ui/window_text.h"
 #include "ui/window_messages.h"
 
 namespace {
@@ -25,16 +26,17 @@ HMENU BuildTrayMenu(bool windowVisible, WORD setting) {
     }
     UINT modeState = windowVisible ? MF_GRAYED : MF_ENABLED;
     auto checked = [&](bool on) { return windowVisible || !on ? 0u : MF_CHECKED; };
-    AppendMenuA(menu, MF_STRING, 0, MenuText("[" + GetLangText("ScanButton") + "]").c_str());
+    AppendMenuA(menu, MF_STRING, 0,
+                MenuText("[" + WindowText(text_key::kScanButton) + "]").c_str());
     AppendMenuA(menu, MF_STRING | modeState | checked(setting == kOnePush), kCmdModeOnePush,
-                ("  " + GetLangText("MenuScan1")).c_str());
+                ("  " + WindowText(text_key::kMenuScan1)).c_str());
     AppendMenuA(menu, MF_STRING | modeState | checked(setting == kTouchFree), kCmdModeTouchFree,
-                ("  " + GetLangText("MenuScan2")).c_str());
+                ("  " + WindowText(text_key::kMenuScan2)).c_str());
     AppendMenuA(menu, MF_STRING | modeState | checked(setting != kOnePush && setting != kTouchFree),
-                kCmdModeNotUsed, ("  " + GetLangText("MenuScan3")).c_str());
+                kCmdModeNotUsed, ("  " + WindowText(text_key::kMenuScan3)).c_str());
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING | modeState, kCmdMenuHelp,
-                MenuText(GetLangText("MenuHelp")).c_str());
+                MenuText(WindowText(text_key::kMenuHelp)).c_str());
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     return menu;
 }

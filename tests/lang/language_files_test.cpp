@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "texts/text_keys.h"
+#include "ui/window_messages.h"
+
 namespace {
 
 constexpr char kSection[] = "Language";
@@ -339,17 +342,42 @@ TEST_P(LanguageFileTest, HoldsNoKeyTheProgramDoesNotRead) {
     }
 }
 
+// The keys the program's code looks up, as it names them, each with a text.
+TEST_P(LanguageFileTest, HoldsEveryKeyTheProgramLooksUp) {
+    for (const char* key : text_key::kAll) {
+        EXPECT_FALSE(ReadValue(Path(), key).empty())
+            << GetParam().name << " lacks key " << key << ", which the program looks up";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedFiles, LanguageFileTest, ::testing::ValuesIn(kFiles),
                          [](const ::testing::TestParamInfo<LanguageFile>& info) {
                              return std::string(info.param.name).substr(3, 3);
                          });
 
+// Each key the program looks up is held to the checks of where it is shown.
+TEST(LanguageFiles, TheKeysCheckedHereAreTheKeysTheProgramLooksUp) {
+    std::set<std::string> checked;
+    for (const RequiredKey& key : kRequiredKeys) {
+        checked.insert(key.name);
+    }
+    std::set<std::string> lookedUp(std::begin(text_key::kAll), std::end(text_key::kAll));
+    for (const std::string& key : lookedUp) {
+        EXPECT_EQ(checked.count(key), 1u) << key << " is looked up but has no place in this test";
+    }
+    for (const std::string& key : checked) {
+        EXPECT_EQ(lookedUp.count(key), 1u) << key << " is checked here but looked up nowhere";
+    }
+}
+
 // A second start looks for the running window by the title of its own
-// language file, so instances in different languages must share one title.
+// language file, so instances in different languages must share one title;
+// the setup helper finds them by the same title.
 TEST(LanguageFiles, MainTitleIsTheSameInEveryLanguage) {
     for (const LanguageFile& file : kFiles) {
         EXPECT_EQ(ReadValue(PathOf(file.name), "Maintitle"), kMainTitle) << file.name;
     }
+    EXPECT_STREQ(kSettingsWindowTitle, kMainTitle);
 }
 
 // The encoding check above must be able to fail on this system.

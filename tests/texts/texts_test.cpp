@@ -67,19 +67,20 @@ TEST_F(TextsTest, LookupExpandsLineBreaksAndDoublePercentOnly) {
         {"Long", std::string(259, 'x')},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GetLangText(c.key), c.expected) << c.key;
+        EXPECT_EQ(LangText(c.key), c.expected) << c.key;
     }
     EXPECT_STREQ(Codes().detailCode, "0000") << "a found key leaves the detail code alone";
 }
 
-TEST_F(TextsTest, MissingOrEmptyKeyGivesEmptyTextAndDetailCode) {
+// The caller that needs a text reports it missing; the lookup only answers.
+TEST_F(TextsTest, MissingOrEmptyKeyGivesEmptyTextAndLeavesTheCodes) {
     for (const char* key : {"NoSuchKey", "Empty"}) {
-        SetDetailCode("0000");
-        EXPECT_EQ(GetLangText(key), "") << key;
-        EXPECT_STREQ(Codes().detailCode, "0006") << key;
-        SetDetailCode("0000");
-        EXPECT_EQ(GetLangTextQuiet(key), "") << key;
-        EXPECT_STREQ(Codes().detailCode, "0000") << "the quiet lookup must not set a code";
+        SetMainCode("1234");
+        SetDetailCode("5678");
+        EXPECT_EQ(LangText(key), "") << key;
+        EXPECT_EQ(LanguageTexts().Get(key), "") << key;
+        EXPECT_STREQ(Codes().mainCode, "1234") << key;
+        EXPECT_STREQ(Codes().detailCode, "5678") << key << ": a lookup must not set a code";
     }
 }
 
@@ -88,15 +89,7 @@ TEST_F(TextsTest, TextsLookedUpAtOnceAreThoseLookedUpOneByOne) {
     for (const char* key :
          {"TwoLines", "Percent", "Conversions", "Escaped", "Empty", "Long", "Missing"}) {
         SCOPED_TRACE(key);
-        Codes() = CodeState{};
-        std::string one = GetLangText(key);
-        std::string oneCode = Codes().detailCode;
-        Codes() = CodeState{};
-        EXPECT_EQ(one, texts.Get(key));
-        EXPECT_EQ(oneCode, Codes().detailCode);
-        Codes() = CodeState{};
-        EXPECT_EQ(GetLangTextQuiet(key), texts.GetQuiet(key));
-        EXPECT_STREQ("0000", Codes().detailCode);
+        EXPECT_EQ(LangText(key), texts.Get(key));
     }
 }
 
@@ -104,10 +97,10 @@ TEST_F(TextsTest, ProductNameComesFromTheSystemLanguageFile) {
     std::string system = TempFile("texts_test_system.ini");
     WriteFile(system, "[Language]\r\nUUProductName=Tavrin User Utility\r\n");
     strcpy(Language().systemLanguageFile, system.c_str());
-    EXPECT_EQ(GetProductNameText(), "Tavrin User Utility");
+    EXPECT_EQ(ProductNameText(), "Tavrin User Utility");
     DeleteFileA(system.c_str());
-    EXPECT_EQ(GetProductNameText(), "");
-    EXPECT_STREQ(Codes().detailCode, "0008");
+    EXPECT_EQ(ProductNameText(), "");
+    EXPECT_STREQ(Codes().detailCode, "0000") << "the caller reports a missing name";
 }
 
 TEST(LanguageFile, OnlySimplifiedChineseInItsCodePageChoosesTheChineseFile) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/window_messages.h"
+#include "texts/coded_message.h"
 #include "texts/language.h"
 #include "ui/tray_menu.h"
 
@@ -80,6 +81,32 @@ TEST_F(TrayMenuTest, VisibleWindowGraysModesAndHelpWithoutChecks) {
     }
     EXPECT_EQ(State(menu, 0), 0u) << "the title stays enabled";
     DestroyMenu(menu);
+}
+
+// A menu text the language file lacks leaves an empty item and detail code
+// 0006 for the next box; a complete file leaves the codes alone.
+TEST_F(TrayMenuTest, AMissingMenuTextIsReportedToTheNextBox) {
+    const struct {
+        const char* file;
+        const char* detail;
+    } cases[] = {
+        {"[Language]\r\nScanButton=Scan button\r\nMenuScan1=One-push\r\n"
+         "MenuScan2=Touch-free\r\nMenuScan3=Not used\r\nMenuHelp=Help\r\n",
+         "1234"},
+        {"[Language]\r\nScanButton=Scan button\r\nMenuScan1=One-push\r\n"
+         "MenuScan2=Touch-free\r\nMenuScan3=Not used\r\n",
+         "0006"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << c.file;
+        SetDetailCode("1234");
+        HMENU menu = BuildTrayMenu(false, 1);
+        ASSERT_TRUE(menu);
+        EXPECT_STREQ(c.detail, Codes().detailCode);
+        EXPECT_EQ(Text(menu, 1), "  One-push");
+        DestroyMenu(menu);
+    }
 }
 
 }  // namespace
