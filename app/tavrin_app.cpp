@@ -112,10 +112,6 @@ bool TitleBeginsWith(const char* title, const std::string& mainTitle) {
                           length) == CSTR_EQUAL;
 }
 
-CTavrinApp& TheApp() {
-    return *static_cast<CTavrinApp*>(AfxGetApp());
-}
-
 BOOL CTavrinApp::InitInstance() {
     if (!CWinApp::InitInstance()) {
         ShowSystemError(start_code::kFrameNotStarted);

@@ -40,8 +40,6 @@ private:
     RunMode m_runMode = kRunNormal;
 };
 
-CTavrinApp& TheApp();
-
 // Does a window title begin with the main title? Case-insensitive,
 // multibyte-aware; empty titles never match.
 bool TitleBeginsWith(const char* title, const std::string& mainTitle);
