@@ -22,9 +22,10 @@ LaunchQuery QueryLaunchEvent(WORD buttonMode);
 // Whether the button mode lets the event through.
 bool IsEventAccepted(EventNumber eventNumber, WORD buttonMode);
 
-// The event part of start-up, for a process started for an event: the Event
-// keys of the config file and the log line. False when start-up ends here
-// (silently, when an Event key cannot be written).
+// The event part of start-up: the Event keys of the config file, from which
+// the resident may take the event over, and the log line; nothing for a start
+// without an event. False when start-up ends here (silently, when an Event
+// key cannot be written).
 bool StartButtonEvent(const PendingEvent& event, WORD buttonMode);
 
 // An accepted event beside a resident instance: handed over with message
