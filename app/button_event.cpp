@@ -5,7 +5,6 @@
 #include "ui/window_messages.h"
 #include "settings/settings.h"
 #include "app/start_codes.h"
-#include "app/tavrin_app.h"
 #include "texts/coded_message.h"
 #include "texts/text_keys.h"
 #include "device/transport.h"
@@ -41,22 +40,22 @@ private:
     bool m_available = false;
 };
 
-bool WriteEventKeys(int eventNumber, int scannerCode) {
+bool WriteEventKeys(const PendingEvent& event) {
     const char* config = Settings().configFile;
-    if (!WriteProfileInt(kEventSection, kEventIdKey, eventNumber, config)) {
+    if (!WriteProfileInt(kEventSection, kEventIdKey, static_cast<int>(event.number), config)) {
         SetDetailCode(event_keys_detail::kIdNotWritten);
         return false;
     }
-    if (!WriteProfileInt(kEventSection, kEventScannerKey, scannerCode, config)) {
+    if (!WriteProfileInt(kEventSection, kEventScannerKey, event.modelType, config)) {
         SetDetailCode(event_keys_detail::kScannerNotWritten);
         return false;
     }
     return true;
 }
 
-bool IsOneOf(int eventNumber, std::initializer_list<EventNumber> events) {
+bool IsOneOf(EventNumber eventNumber, std::initializer_list<EventNumber> events) {
     for (EventNumber event : events) {
-        if (eventNumber == static_cast<int>(event)) {
+        if (eventNumber == event) {
             return true;
         }
     }
@@ -65,24 +64,26 @@ bool IsOneOf(int eventNumber, std::initializer_list<EventNumber> events) {
 
 }  // namespace
 
-bool QueryLaunchEvent() {
+LaunchQuery QueryLaunchEvent(WORD buttonMode) {
+    LaunchQuery query;
     LaunchTransport transport;
     if (!transport.available()) {
-        return false;
+        return query;
     }
+    query.asked = true;
     char description[kLaunchInfoBytes] = "";
-    CTavrinApp& app = TheApp();
-    app.m_eventNumber = static_cast<int>(TransportGetLaunchInfo(description));
+    query.event.number = TransportGetLaunchInfo(description);
     description[sizeof(description) - 1] = '\0';
     // The launching device's description names the scanner exactly.
     if (const ScannerModel* model = ModelDescribedAs(description)) {
-        app.m_scannerCode = model->type;
+        query.event.modelType = model->type;
     }
-    return true;
+    query.event.accepted = IsEventAccepted(query.event.number, buttonMode);
+    return query;
 }
 
-bool IsEventAccepted(int eventNumber, WORD buttonMode) {
-    if (eventNumber == static_cast<int>(kEventFeederLoaded)) {
+bool IsEventAccepted(EventNumber eventNumber, WORD buttonMode) {
+    if (eventNumber == kEventFeederLoaded) {
         return buttonMode == kTouchFree;
     }
     if (IsOneOf(eventNumber, {kEventStartStop, kEventButton1, kEventButton2, kEventButton3})) {
@@ -93,77 +94,60 @@ bool IsEventAccepted(int eventNumber, WORD buttonMode) {
         IsJobEvent(eventNumber)) {
         return buttonMode != kNotUsed;
     }
-    return eventNumber == static_cast<int>(kEventUtility);
+    return eventNumber == kEventUtility;
 }
 
-void CheckEventAccepted(WORD buttonMode) {
-    CTavrinApp& app = TheApp();
-    app.m_eventAccepted = IsEventAccepted(app.m_eventNumber, buttonMode) ? 1 : 0;
-}
-
-bool StartButtonEvent() {
-    CTavrinApp& app = TheApp();
-    if (!QueryLaunchEvent()) {
-        ShowSystemError(start_code::kNoLaunchInfo);
+bool StartButtonEvent(const PendingEvent& event, WORD buttonMode) {
+    if (event.number == kEventNone) {
+        return true;
+    }
+    // The resident instance reads the event from here on message 1428.
+    if (!WriteEventKeys(event)) {
         return false;
     }
-    if (app.m_eventNumber != 0) {
-        app.m_runMode = kRunEvent;
-        // The resident instance reads the event from here on message 1428.
-        if (!WriteEventKeys(app.m_eventNumber, app.m_scannerCode)) {
-            return false;
-        }
-    }
-    CheckEventAccepted(Settings().record.Setting);
-    if (app.m_eventNumber != 0) {
-        LogLine("button event %d scanner %d: %s in button mode %u", app.m_eventNumber,
-                app.m_scannerCode, app.m_eventAccepted ? "accepted" : "refused",
-                Settings().record.Setting);
-    }
+    LogLine("button event %d scanner %d: %s in button mode %u", event.number, event.modelType,
+            event.accepted ? "accepted" : "refused", buttonMode);
     return true;
 }
 
-void HandOverButtonEvent() {
-    CTavrinApp& app = TheApp();
-    if (!app.m_eventAccepted) {
-        return;
-    }
+void HandOverButtonEvent(HWND resident, const PendingEvent& event) {
     // A resident that stopped answering must not hold the press up: the
     // longest work of its main thread (the arrival attempts and a push) ends
     // well within the time-out, and a window the system sees as hung is
     // given up at once.
     DWORD_PTR reply = 0;
-    if (SendMessageTimeoutA(app.m_otherInstance, kMsgButtonEvent,
-                            static_cast<WPARAM>(app.m_eventNumber), app.m_scannerCode,
-                            SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &reply) &&
+    if (SendMessageTimeoutA(resident, kMsgButtonEvent, static_cast<WPARAM>(event.number),
+                            static_cast<LPARAM>(event.modelType), SMTO_ABORTIFHUNG,
+                            kHandOverTimeoutMs, &reply) &&
         reply == static_cast<DWORD_PTR>(kButtonEventTaken)) {
-        LogLine("button event %d: handed over to the resident instance", app.m_eventNumber);
+        LogLine("button event %d: handed over to the resident instance", event.number);
         return;
     }
-    LogLine("button event %d: not taken by the resident instance, handled here", app.m_eventNumber);
-    // Not taken (no answer, an instance that is ending, or not ours): the
-    // event, its scanner code and run mode 1 are still those of this process.
-    HandleButtonEvent(app.m_otherInstance);
+    LogLine("button event %d: not taken by the resident instance, handled here", event.number);
+    // Not taken (no answer, an instance that is ending, or not ours): this
+    // process carries the event out itself.
+    HandleButtonEvent(resident, event);
 }
 
-void LaunchButtonEvent() {
-    CTavrinApp& app = TheApp();
-    if (!app.m_eventAccepted) {
-        return;
-    }
-    if (!QueryLaunchEvent()) {
+void LaunchButtonEvent(const PendingEvent& event, WORD buttonMode) {
+    LaunchQuery again = QueryLaunchEvent(buttonMode);
+    if (!again.asked) {
         ShowSystemError(start_code::kNoLaunchInfoAgain);
         return;
     }
     TraceStep("launch-info-again");
-    LogLine("button event %d: launched here, no resident instance", app.m_eventNumber);
-    if (!RunEventLaunch(app.m_eventNumber, app.m_scannerCode)) {
+    // The second answer stands; a description that names no model keeps the
+    // model type of the first.
+    EventNumber number = again.event.number;
+    ModelType modelType = again.event.modelType != 0 ? again.event.modelType : event.modelType;
+    LogLine("button event %d: launched here, no resident instance", number);
+    if (!RunEventLaunch(number, modelType)) {
         ShowSystemError(start_code::kEventNotLaunched);
     }
     TraceStep("launch");
 }
 
-void HandleButtonEvent(HWND window) {
+void HandleButtonEvent(HWND window, const PendingEvent& event) {
     if (IsWindowVisible(window)) {
         LogLine("button event: refused, the settings window is open");
         SetMainCode(event_code::kWindowOpen);
@@ -174,28 +158,31 @@ void HandleButtonEvent(HWND window) {
     if (!SaveSettings()) {
         return;
     }
-    CTavrinApp& app = TheApp();
-    if (!LoadJobsForLaunch() || !LaunchForEvent(app.m_eventNumber, app.m_scannerCode)) {
+    EventNumber number = event.number;
+    if (!LoadJobsForLaunch() || !LaunchForEvent(number, event.modelType)) {
         ShowSystemError(event_code::kNotLaunched);
         ClearMessageShown();
     }
 }
 
-void TakeHandedOverEvent(WPARAM eventNumber, LPARAM scannerCode) {
-    CTavrinApp& app = TheApp();
-    app.m_runMode = kRunEvent;
+PendingEvent HandedOverEvent(WPARAM eventNumber, LPARAM modelType) {
+    // The resident carries out what it is handed: the sender checked the
+    // event against the button mode.
+    PendingEvent event;
+    event.accepted = true;
     // Presses close together overwrite each other's keys in the shared file:
     // the message's own values win.
-    if (eventNumber != 0 || scannerCode != 0) {
-        app.m_eventNumber = static_cast<int>(eventNumber);
-        app.m_scannerCode = static_cast<int>(scannerCode);
-        LogLine("button event %d scanner %d: taken over", app.m_eventNumber, app.m_scannerCode);
-        return;
+    if (eventNumber != 0 || modelType != 0) {
+        event.number = static_cast<EventNumber>(eventNumber);
+        event.modelType = static_cast<ModelType>(modelType);
+        LogLine("button event %d scanner %d: taken over", event.number, event.modelType);
+        return event;
     }
     const char* config = Settings().configFile;
-    app.m_eventNumber = static_cast<int>(ReadProfileInt(kEventSection, kEventIdKey, 0, config));
-    app.m_scannerCode =
-        static_cast<int>(ReadProfileInt(kEventSection, kEventScannerKey, 0, config));
-    LogLine("button event %d scanner %d: taken over from the config file", app.m_eventNumber,
-            app.m_scannerCode);
+    event.number = ReadProfileInt(kEventSection, kEventIdKey, 0, config);
+    event.modelType =
+        static_cast<ModelType>(ReadProfileInt(kEventSection, kEventScannerKey, 0, config));
+    LogLine("button event %d scanner %d: taken over from the config file", event.number,
+            event.modelType);
+    return event;
 }

@@ -6,34 +6,40 @@
 
 #include <windows.h>
 
-// Asks the still-image service which event launched this process: sets the
-// application's event number, and its scanner code when the launching
-// device's description names a model exactly. False when the still-image
-// service is not available.
-bool QueryLaunchEvent();
+#include "app/pending_event.h"
+
+// What the still-image service says about this process's launch.
+struct LaunchQuery {
+    bool asked = false;  // false: the still-image service is not available
+    PendingEvent event;
+};
+
+// Asks the still-image service which event launched this process: its event
+// number, the model type when the launching device's description names a
+// model exactly, and whether the button mode accepts the event.
+LaunchQuery QueryLaunchEvent(WORD buttonMode);
 
 // Whether the button mode lets the event through.
-bool IsEventAccepted(int eventNumber, WORD buttonMode);
-// Sets the application's event accepted flag for the pending event.
-void CheckEventAccepted(WORD buttonMode);
+bool IsEventAccepted(EventNumber eventNumber, WORD buttonMode);
 
-// The event part of start-up: launch information, the Event keys of the
-// config file, acceptance; an event sets run mode 1. False when start-up ends
-// here (after the coded message, or silently when an Event key cannot be
-// written).
-bool StartButtonEvent();
+// The event part of start-up: the Event keys of the config file, from which
+// the resident may take the event over, and the log line; nothing for a start
+// without an event. False when start-up ends here (silently, when an Event
+// key cannot be written).
+bool StartButtonEvent(const PendingEvent& event, WORD buttonMode);
 
-// Run mode 1 with a resident instance: an accepted event is handed over with
-// message 1428; without the answer 100 this process carries it out itself.
-void HandOverButtonEvent();
-// Run mode 1 alone: an accepted event is launched in this process.
-void LaunchButtonEvent();
+// An accepted event beside a resident instance: handed over with message
+// 1428; without the answer 100 this process carries it out itself.
+void HandOverButtonEvent(HWND resident, const PendingEvent& event);
+// An accepted event with no resident instance: launched in this process.
+void LaunchButtonEvent(const PendingEvent& event, WORD buttonMode);
 
-// Carries out the pending event in a process in which the settings dialog
-// exists, unless `window` (the own dialog or the resident's) is visible.
-void HandleButtonEvent(HWND window);
+// Carries out the event in a process in which the settings dialog exists,
+// unless `window` (the own dialog or the resident's) is visible. The process
+// that received the press has checked the event against the button mode.
+void HandleButtonEvent(HWND window, const PendingEvent& event);
 
-// Message 1428 in the resident instance: run mode 1, and the pending event
-// from the message's parameters, or, when both are 0, from the Event keys of
-// the config file (0 for a missing key).
-void TakeHandedOverEvent(WPARAM eventNumber, LPARAM scannerCode);
+// Message 1428 in the resident instance: the event from the message's
+// parameters, or, when both are 0, from the Event keys of the config file (0
+// for a missing key).
+PendingEvent HandedOverEvent(WPARAM eventNumber, LPARAM modelType);

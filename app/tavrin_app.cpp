@@ -62,10 +62,6 @@ HWND FindSettingsWindow(const std::string& mainTitle) {
     return nullptr;
 }
 
-const char* RunModeName(int runMode) {
-    return runMode == kRunEvent ? "event" : runMode == kRunHidden ? "hidden" : "normal";
-}
-
 // Since the process was created, as the system counts it.
 unsigned long MillisecondsSinceStart() {
     FILETIME created, exited, kernel, user, now;
@@ -117,10 +113,6 @@ bool TitleBeginsWith(const char* title, const std::string& mainTitle) {
                           length) == CSTR_EQUAL;
 }
 
-CTavrinApp& TheApp() {
-    return *static_cast<CTavrinApp*>(AfxGetApp());
-}
-
 BOOL CTavrinApp::InitInstance() {
     if (!CWinApp::InitInstance()) {
         ShowSystemError(start_code::kFrameNotStarted);
@@ -130,9 +122,6 @@ BOOL CTavrinApp::InitInstance() {
     Settings().record = SettingsRecord{};
 
     ParseCommandLine(m_cmdLine);
-    if (m_cmdLine.m_hideUI == 1) {
-        m_runMode = kRunHidden;
-    }
     if (!InitLanguage()) {
         // No language file is chosen yet: the only texts that need none.
         SetMainCode(start_code::kNoLanguageFile);
@@ -173,32 +162,52 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     TraceStep("read-settings");
-    FindRunningInstance();
+    HWND resident = FindRunningInstance();
     TraceStep("find-instance");
 
-    if (!StartButtonEvent()) {
+    // The run mode's last input, the pending event, is known from here on:
+    // the mode is decided before anything acts on it.
+    const WORD buttonMode = Settings().record.Setting;
+    LaunchQuery launch = QueryLaunchEvent(buttonMode);
+    if (!launch.asked) {
+        ShowSystemError(start_code::kNoLaunchInfo);
+        return FALSE;
+    }
+    const StartDecision decision =
+        DecideStart(m_cmdLine.m_hideUI == 1, launch.event, resident != nullptr);
+    m_runMode = decision.mode;
+    if (!StartButtonEvent(launch.event, buttonMode)) {
         return FALSE;
     }
     TraceStep("launch-info");
     LoadPanelMessages(atStart.model);
     TraceStep("panel-messages");
     LogLine("start: version %s, run mode %s, language file %s, model type %d, start-up %lu ms",
-            TAVRIN_VERSION_STRING, RunModeName(m_runMode), Language().languageFile,
+            TAVRIN_VERSION_STRING, RunModeName(decision.mode), Language().languageFile,
             CurrentModelType(), MillisecondsSinceStart());
 
-    if (m_otherInstance) {
-        if (m_runMode == kRunEvent) {
-            HandOverButtonEvent();
+    switch (decision.action) {
+        case StartAction::kHandOver:
+            HandOverButtonEvent(resident, launch.event);
             TraceStep("hand-over");
-        } else if (m_runMode == kRunNormal) {
-            ShowRunningInstance(m_otherInstance);
-        }
-        return FALSE;
-    }
-    if (m_runMode == kRunEvent) {
-        // A process started for an event shows no window.
-        LaunchButtonEvent();
-        return FALSE;
+            return FALSE;
+        case StartAction::kRefuseEvent:
+            // Beside a resident, the refusal ends the step a sent event ends.
+            if (resident) {
+                TraceStep("hand-over");
+            }
+            return FALSE;
+        case StartAction::kShowResident:
+            ShowRunningInstance(resident);
+            return FALSE;
+        case StartAction::kLaunchHere:
+            // A process started for an event shows no window.
+            LaunchButtonEvent(launch.event, buttonMode);
+            return FALSE;
+        case StartAction::kEnd:
+            return FALSE;
+        case StartAction::kRunWindow:
+            break;
     }
     // The scanner forgot its panel when it was switched off: bring it up to
     // date, with a blank job list when the settings could not be saved.
@@ -216,15 +225,15 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     if (!CreateStartupShortcut()) {
-        ShowSystemError(m_runMode == kRunHidden ? start_code::kShortcutNotSavedHidden
-                                                : start_code::kShortcutNotSaved);
+        ShowSystemError(decision.mode == kRunHidden ? start_code::kShortcutNotSavedHidden
+                                                    : start_code::kShortcutNotSaved);
         return FALSE;
     }
     TraceStep("shortcut");
     WriteStepTrace();
     SettingsWindowStart start;
-    start.loadTexts = m_runMode == kRunNormal;
-    start.startHidden = m_runMode == kRunHidden;
+    start.loadTexts = decision.mode == kRunNormal;
+    start.startHidden = decision.mode == kRunHidden;
     // The window's retry timer also repairs a panel the start-up push left
     // short.
     start.scannerIdentified = atStart.answered && !panelShort;
@@ -245,9 +254,9 @@ BOOL CTavrinApp::InitInstance() {
     return FALSE;
 }
 
-void CTavrinApp::TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM scannerCode) {
-    TakeHandedOverEvent(eventNumber, scannerCode);
-    HandleButtonEvent(window);
+void CTavrinApp::TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM modelType) {
+    m_runMode = kRunEvent;
+    HandleButtonEvent(window, HandedOverEvent(eventNumber, modelType));
 }
 
 void CTavrinApp::EnterNormalRun() {
@@ -259,8 +268,7 @@ int CTavrinApp::ExitInstance() {
     return 0;
 }
 
-void CTavrinApp::FindRunningInstance() {
-    m_otherInstance = nullptr;
+HWND CTavrinApp::FindRunningInstance() {
     // The global mutex is the one other programs test for. The session's own
     // one tells whether a copy runs where our window walk can find it: a copy
     // in another session (another user, a remote desktop) has no window here,
@@ -271,7 +279,7 @@ void CTavrinApp::FindRunningInstance() {
     m_mutex.reset(global.handle);
     m_sessionMutex.reset(session.handle);
     if (!global.existed || !session.existed) {
-        return;
+        return nullptr;
     }
     std::string mainTitle = LangText(text_key::kMaintitle);
     if (mainTitle.empty()) {
@@ -285,11 +293,11 @@ void CTavrinApp::FindRunningInstance() {
             Sleep(kInstanceWalkPauseMs);
         }
         TraceStep("instance-walk");
-        m_otherInstance = FindSettingsWindow(mainTitle);
-        if (m_otherInstance) {
-            return;
+        if (HWND window = FindSettingsWindow(mainTitle)) {
+            return window;
         }
     }
+    return nullptr;
 }
 
 bool CTavrinApp::ComputeStartupShortcutPath() {

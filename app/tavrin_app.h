@@ -7,44 +7,38 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/run_mode.h"
 #include "frame/owners.h"
 #include "frame/fixed_path.h"
 #include "frame/win_app.h"
 #include "ui/settings_dialog.h"
-
-enum RunMode : int { kRunEvent = 1, kRunNormal = 2, kRunHidden = 3 };
 
 class CTavrinApp : public CWinApp, public SettingsWindowHost {
 public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    void TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM scannerCode) override;
+    void TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM modelType) override;
     void EnterNormalRun() override;
 
-    // Fills m_otherInstance with the window of a running instance, if any.
-    void FindRunningInstance();
+private:
+    // The settings window of a running instance in this session, if any.
+    HWND FindRunningInstance();
+    bool ComputeStartupShortcutPath();
     bool CreateStartupShortcut();
 
     // The language texts, the settings record and the codes are kept by their
     // own subsystems (Language(), Settings(), Codes()).
     HandleOwner m_mutex;         // single-instance mutex, held for the life of the process
     HandleOwner m_sessionMutex;  // the same for this logon session only
-    int m_eventNumber = 0;
-    int m_scannerCode = 0;
-    int m_eventAccepted = 0;
     CMirelCmdLine m_cmdLine;
     std::string m_startupShortcutPath;
     std::string m_executablePath;
     std::string m_programFolder;  // without the closing backslash, as the shell shows folders
-    HWND m_otherInstance = nullptr;
-    int m_runMode = kRunNormal;
-
-private:
-    bool ComputeStartupShortcutPath();
+    // Start-up's mode, then what the window reports: a normal run once the
+    // user brought it up, an event run on message 1428.
+    RunMode m_runMode = kRunNormal;
 };
-
-CTavrinApp& TheApp();
 
 // Does a window title begin with the main title? Case-insensitive,
 // multibyte-aware; empty titles never match.

@@ -34,15 +34,13 @@ constexpr EventNumber SetJobEvent(int group, int job) {
     return 2000 + kEventJobsPerGroup * (group - 1) + job;
 }
 
-constexpr bool IsExecJobEvent(int eventNumber) {
-    return eventNumber >= static_cast<int>(kEventExecJobFirst) &&
-           eventNumber <= static_cast<int>(kEventExecJobLast);
+constexpr bool IsExecJobEvent(EventNumber eventNumber) {
+    return eventNumber >= kEventExecJobFirst && eventNumber <= kEventExecJobLast;
 }
-constexpr bool IsSetJobEvent(int eventNumber) {
-    return eventNumber >= static_cast<int>(kEventSetJobFirst) &&
-           eventNumber <= static_cast<int>(kEventSetJobLast);
+constexpr bool IsSetJobEvent(EventNumber eventNumber) {
+    return eventNumber >= kEventSetJobFirst && eventNumber <= kEventSetJobLast;
 }
-constexpr bool IsJobEvent(int eventNumber) {
+constexpr bool IsJobEvent(EventNumber eventNumber) {
     return IsExecJobEvent(eventNumber) || IsSetJobEvent(eventNumber);
 }
 

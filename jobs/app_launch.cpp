@@ -42,9 +42,9 @@ constexpr char kUtilityProgram[] = "\\UserUtility.exe";
 // Tokens of the single events by EventNumber 0 to 9; "" appends nothing.
 constexpr const char* kOnePushTokens[] = {"", "", "SB", "", "B1", "LB1", "B2", "LB2", "B3", "LB3"};
 constexpr const char* kTouchFreeTokens[] = {"", "FL", "", "", "", "LB1", "", "LB2", "", "LB3"};
-constexpr int kSingleEvents = 10;
+constexpr EventNumber kSingleEvents = 10;
 
-bool IsLongPressEvent(int eventNumber) {
+bool IsLongPressEvent(EventNumber eventNumber) {
     switch (eventNumber) {
         case kEventButton1Long:
         case kEventButton2Long:
@@ -56,8 +56,8 @@ bool IsLongPressEvent(int eventNumber) {
 }
 
 // Job events count group and job from 1, jobs fastest.
-CustomJobChoice JobOfEvent(int eventNumber, int firstEvent) {
-    int k = eventNumber - firstEvent;
+CustomJobChoice JobOfEvent(EventNumber eventNumber, EventNumber firstEvent) {
+    int k = static_cast<int>(eventNumber - firstEvent);
     CustomJobChoice choice;
     choice.group = k / kEventJobsPerGroup + 1;
     choice.job = k % kEventJobsPerGroup + 1;
@@ -66,7 +66,7 @@ CustomJobChoice JobOfEvent(int eventNumber, int firstEvent) {
 
 // Models without the job list: the buttons (or the start/stop button) select
 // jobs of group 1.
-int GroupOneJobOfButton(int eventNumber, WORD buttonMode, PanelClass panel) {
+int GroupOneJobOfButton(EventNumber eventNumber, WORD buttonMode, PanelClass panel) {
     if (panel == kPanelNoPushButtons && buttonMode == kOnePush) {
         switch (eventNumber) {
             case kEventButton1:
@@ -82,13 +82,13 @@ int GroupOneJobOfButton(int eventNumber, WORD buttonMode, PanelClass panel) {
         return 0;
     }
     if (panel == kPanelNoPushButtons && buttonMode == kTouchFree) {
-        return eventNumber == static_cast<int>(kEventFeederLoaded) ? 4 : 0;
+        return eventNumber == kEventFeederLoaded ? 4 : 0;
     }
     if (panel == kPanelNoPushStart && buttonMode == kOnePush) {
-        return eventNumber == static_cast<int>(kEventStartStop) ? 1 : 0;
+        return eventNumber == kEventStartStop ? 1 : 0;
     }
     if (panel == kPanelNoPushStart && buttonMode == kTouchFree) {
-        return eventNumber == static_cast<int>(kEventFeederLoaded) ? 2 : 0;
+        return eventNumber == kEventFeederLoaded ? 2 : 0;
     }
     return 0;
 }
@@ -115,8 +115,8 @@ bool UtilityPath(std::string& path) {
 
 // The standard mode's program and parameters; false when there is nothing to
 // start.
-bool StandardLaunch(int eventNumber, int scannerCode, WORD buttonMode, std::string& path,
-                    std::string& parameters) {
+bool StandardLaunch(EventNumber eventNumber, ModelType modelType, WORD buttonMode,
+                    std::string& path, std::string& parameters) {
     path = Jobs().applicationPath;
     if (path.empty()) {
         return false;
@@ -126,7 +126,7 @@ bool StandardLaunch(int eventNumber, int scannerCode, WORD buttonMode, std::stri
         return false;
     }
     parameters += kModelSwitch;
-    parameters += ScannerModelName(scannerCode);
+    parameters += ScannerModelName(modelType);
     return true;
 }
 
@@ -137,7 +137,7 @@ void ShowProgramFailed(const std::string& tag) {
 
 }  // namespace
 
-bool AppendEventToken(int eventNumber, WORD buttonMode, std::string& parameters) {
+bool AppendEventToken(EventNumber eventNumber, WORD buttonMode, std::string& parameters) {
     if (IsExecJobEvent(eventNumber)) {
         parameters += "GB" + std::to_string(eventNumber - 1000);
         return true;
@@ -146,7 +146,7 @@ bool AppendEventToken(int eventNumber, WORD buttonMode, std::string& parameters)
         parameters += "LGB" + std::to_string(eventNumber - 2000);
         return true;
     }
-    if (eventNumber < 0 || eventNumber >= kSingleEvents) {
+    if (eventNumber >= kSingleEvents) {
         return false;
     }
     if (buttonMode == kOnePush) {
@@ -157,7 +157,8 @@ bool AppendEventToken(int eventNumber, WORD buttonMode, std::string& parameters)
     return true;
 }
 
-bool SelectCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, CustomJobChoice& choice) {
+bool SelectCustomJob(EventNumber eventNumber, WORD buttonMode, PanelClass panel,
+                     CustomJobChoice& choice) {
     switch (panel) {
         case kPanelImages128:
         case kPanelImages104:
@@ -187,8 +188,9 @@ bool SelectCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, CustomJ
     return true;
 }
 
-bool LookupCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, const JobTable& table,
-                     std::string& path, std::string& parameters, std::string& tag) {
+bool LookupCustomJob(EventNumber eventNumber, WORD buttonMode, PanelClass panel,
+                     const JobTable& table, std::string& path, std::string& parameters,
+                     std::string& tag) {
     CustomJobChoice choice;
     if (!SelectCustomJob(eventNumber, buttonMode, panel, choice)) {
         return false;
@@ -242,21 +244,21 @@ int StartProgram(const std::string& path, const std::string& parameters) {
     return kShellStarted;
 }
 
-bool LaunchForEvent(int& eventNumber, int scannerCode) {
-    if (!ScannerModelName(scannerCode)) {
+bool LaunchForEvent(EventNumber& eventNumber, ModelType modelType) {
+    if (!ScannerModelName(modelType)) {
         LogLine("button event %d: scanner %d is no known model, nothing started", eventNumber,
-                scannerCode);
+                modelType);
         return true;
     }
     const bool customMode = Settings().customJobsEnabled == 1;
-    if (Settings().customJobsEnabled == 0 && eventNumber == static_cast<int>(kEventSetJobNone)) {
+    if (Settings().customJobsEnabled == 0 && eventNumber == kEventSetJobNone) {
         eventNumber = SetJobEvent(1, 1);
     }
     const WORD buttonMode = Settings().record.Setting;
     std::string path;
     std::string parameters;
     std::string tag;
-    if (eventNumber == static_cast<int>(kEventUtility)) {
+    if (eventNumber == kEventUtility) {
         // The utility serves every button mode and both job modes.
         if (!UtilityPath(path)) {
             LogLine("button event %d: the utility is not installed, nothing started", eventNumber);
@@ -271,7 +273,7 @@ bool LaunchForEvent(int& eventNumber, int scannerCode) {
             LogLine("button event %d: no custom job with a program, nothing started", eventNumber);
             return true;
         }
-    } else if (!StandardLaunch(eventNumber, scannerCode, buttonMode, path, parameters)) {
+    } else if (!StandardLaunch(eventNumber, modelType, buttonMode, path, parameters)) {
         LogLine("button event %d: no program for it in the job file, nothing started", eventNumber);
         return true;
     }
@@ -300,7 +302,7 @@ bool LoadJobsForLaunch() {
     return true;
 }
 
-bool RunEventLaunch(int& eventNumber, int scannerCode) {
+bool RunEventLaunch(EventNumber& eventNumber, ModelType modelType) {
     if (!SaveSettings()) {
         return true;
     }
@@ -309,5 +311,5 @@ bool RunEventLaunch(int& eventNumber, int scannerCode) {
         return false;
     }
     TraceStep("job-table");
-    return LaunchForEvent(eventNumber, scannerCode);
+    return LaunchForEvent(eventNumber, modelType);
 }

@@ -8,12 +8,13 @@
 #include <string>
 
 #include "settings/job_table.h"
+#include "device/event_number.h"
 #include "models/model_types.h"
 
 // Appends the token that follows "/eid " for the event in this button mode.
 // Some pairs append nothing and still succeed; false for events that have no
 // token (the utility, set job without a job, numbers outside the tables).
-bool AppendEventToken(int eventNumber, WORD buttonMode, std::string& parameters);
+bool AppendEventToken(EventNumber eventNumber, WORD buttonMode, std::string& parameters);
 
 // The job of the table that a custom-job event selects.
 struct CustomJobChoice {
@@ -24,13 +25,15 @@ struct CustomJobChoice {
 
 // Which job serves the event on this panel class in this button mode; false
 // when the event selects none.
-bool SelectCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, CustomJobChoice& choice);
+bool SelectCustomJob(EventNumber eventNumber, WORD buttonMode, PanelClass panel,
+                     CustomJobChoice& choice);
 
 // The selected job's program and parameters, and its tag for the failure
 // message ("G1-3=path parameters", "LG2-10=..."). False when no job is
 // selected or its program path is empty.
-bool LookupCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, const JobTable& table,
-                     std::string& path, std::string& parameters, std::string& tag);
+bool LookupCustomJob(EventNumber eventNumber, WORD buttonMode, PanelClass panel,
+                     const JobTable& table, std::string& path, std::string& parameters,
+                     std::string& tag);
 
 // Starts a program, not waited for, in a normal window with its own folder as
 // the current folder (3, no such folder, when the path does not fit a path
@@ -41,13 +44,13 @@ bool LookupCustomJob(int eventNumber, WORD buttonMode, PanelClass panel, const J
 // denied, 11 not a program).
 int StartProgram(const std::string& path, const std::string& parameters);
 
-// Starts the program for the pending event (eventNumber, scannerCode), from
+// Starts the program for the pending event (eventNumber, modelType), from
 // the settings record, the custom job switch, the current model type and the
 // job table as they are. True when a program started, when there was nothing
 // to start, or when the failure has been shown; false only when the standard
 // mode's program could not be started (the detail code then says why). An
 // event 20 is served as 2001 outside custom job mode, and eventNumber keeps it.
-bool LaunchForEvent(int& eventNumber, int scannerCode);
+bool LaunchForEvent(EventNumber& eventNumber, ModelType modelType);
 
 // Reads what a launch needs from the files: the custom job switch, when it
 // changed, and the job table with the application path. A process started
@@ -57,4 +60,4 @@ bool LoadJobsForLaunch();
 // The launch of a process started for an event with no resident instance:
 // saves the settings (a failure there is shown and counts as done), loads the
 // jobs, launches. False as LaunchForEvent, or when the jobs cannot be loaded.
-bool RunEventLaunch(int& eventNumber, int scannerCode);
+bool RunEventLaunch(EventNumber& eventNumber, ModelType modelType);

@@ -355,7 +355,7 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             return true;
         case kMsgButtonEvent:
             // A process started for a button event hands it over with the
-            // event number and scanner code; a companion program's 1428
+            // event number and model type; a companion program's 1428
             // without them leaves the event in the config file. The answer
             // is 100 whatever happened.
             m_host.TakeButtonEvent(m_hWnd, wParam, lParam);

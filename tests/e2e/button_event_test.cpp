@@ -84,7 +84,7 @@ public:
     bool ok() const { return m_mutex && m_window; }
     int handOvers() const { return m_handOvers; }
     WPARAM eventNumber() const { return m_wParam; }
-    LPARAM scannerCode() const { return m_lParam; }
+    LPARAM modelType() const { return m_lParam; }
 
 private:
     static DWORD WINAPI Run(LPVOID self) {
@@ -322,7 +322,7 @@ TEST_F(ButtonEventTest, AnAnswerOtherThan100MakesTheNewProcessLaunchItself) {
         RunEvent("Button1");
         EXPECT_EQ(1, resident.handOvers()) << "message 1428 should have been sent once";
         EXPECT_EQ(4u, resident.eventNumber());
-        EXPECT_EQ(11, resident.scannerCode());
+        EXPECT_EQ(11, resident.modelType());
         EXPECT_EQ("/eid B1 /sid Brisko", OnlyStart(m_eventLog).arguments);
     }
 }

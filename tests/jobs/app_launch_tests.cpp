@@ -267,7 +267,7 @@ protected:
 };
 
 TEST_F(LaunchForEventTest, AMissingProgramInTheStandardModeFailsWithTheShellResult) {
-    int event = 4;
+    EventNumber event = 4;
     EXPECT_FALSE(LaunchForEvent(event, 11));
     EXPECT_STREQ("002", Codes().detailCode) << "no such file";
 
@@ -281,12 +281,12 @@ TEST_F(LaunchForEventTest, NothingIsStartedWithoutAModelOrButtonModeOrProgramOrT
     const struct {
         const char* what;
         int event;
-        int scannerCode;
+        ModelType modelType;
         WORD mode;
         bool emptyPath;
     } cases[] = {
-        {"scanner code 0", 4, 0, kOnePush, false},
-        {"scanner code of another model", 4, 13, kOnePush, false},
+        {"model type 0", 4, 0, kOnePush, false},
+        {"model type of another model", 4, 13, kOnePush, false},
         {"button mode not used", 4, 11, kNotUsed, false},
         {"button mode outside 1 to 3", 1003, 11, kModeOther, false},
         {"no application path", 4, 11, kOnePush, true},
@@ -297,29 +297,29 @@ TEST_F(LaunchForEventTest, NothingIsStartedWithoutAModelOrButtonModeOrProgramOrT
         if (c.emptyPath) {
             Jobs().applicationPath[0] = '\0';
         }
-        int event = c.event;
-        EXPECT_TRUE(LaunchForEvent(event, c.scannerCode)) << c.what << ": nothing to start";
+        EventNumber event = c.event;
+        EXPECT_TRUE(LaunchForEvent(event, c.modelType)) << c.what << ": nothing to start";
         EXPECT_STREQ("0000", Codes().detailCode) << c.what;
         EXPECT_FALSE(Codes().messageShown) << c.what << ": nothing is shown";
     }
 }
 
 TEST_F(LaunchForEventTest, SetJobWithoutAJobIsServedAsTheFirstJobOnlyOutsideCustomJobMode) {
-    int event = 20;
+    EventNumber event = 20;
     EXPECT_FALSE(LaunchForEvent(event, 11)) << "served as 2001, whose program is missing";
-    EXPECT_EQ(2001, event);
+    EXPECT_EQ(2001u, event);
 
     Settings().customJobsEnabled = 2;
     event = 20;
     EXPECT_TRUE(LaunchForEvent(event, 11)) << "20 stays 20 and has no token";
-    EXPECT_EQ(20, event);
+    EXPECT_EQ(20u, event);
 
     Settings().customJobsEnabled = 1;
     ResetJobTable();
     Jobs().table.groups[0].jobPathLong[0] = m_missingProgram;
     Jobs().table.groups[0].jobPath[0] = m_missingProgram;
     EXPECT_TRUE(LaunchForEvent(event, 11));
-    EXPECT_EQ(20, event);
+    EXPECT_EQ(20u, event);
     EXPECT_FALSE(Codes().messageShown);
 }
 
@@ -330,7 +330,7 @@ TEST_F(LaunchForEventTest, CustomJobFailureIsShownWithItsTagAndCountsAsDone) {
     SetDetailCode("5678");
     // With the flag set the box is suppressed; the failure path clears it.
     Codes().messageShown = TRUE;
-    int event = 1003;
+    EventNumber event = 1003;
     EXPECT_TRUE(LaunchForEvent(event, 11));
     EXPECT_FALSE(Codes().messageShown) << "the failure message path must clear the flag";
     EXPECT_STREQ("1234", Codes().mainCode) << "the codes stay as they are";
@@ -338,7 +338,7 @@ TEST_F(LaunchForEventTest, CustomJobFailureIsShownWithItsTagAndCountsAsDone) {
 }
 
 TEST_F(LaunchForEventTest, TheUtilityIsLookedUpInEveryButtonMode) {
-    int event = 10;
+    EventNumber event = 10;
     EXPECT_TRUE(LaunchForEvent(event, 11)) << "no registry key: nothing started, nothing shown";
     EXPECT_STREQ("0001", Codes().detailCode);
 
@@ -351,7 +351,7 @@ TEST_F(LaunchForEventTest, TheUtilityIsLookedUpInEveryButtonMode) {
             << "mode " << mode << ": the utility should be tried (and is missing)";
         EXPECT_STREQ("002", Codes().detailCode) << "mode " << mode;
     }
-    EXPECT_TRUE(LaunchForEvent(event, 0)) << "a scanner code of 0 starts nothing, not even it";
+    EXPECT_TRUE(LaunchForEvent(event, 0)) << "a model type of 0 starts nothing, not even it";
 }
 
 TEST_F(LaunchForEventTest, TheUtilityInCustomJobModeReportsAFailureWithTheMessage) {
@@ -359,14 +359,14 @@ TEST_F(LaunchForEventTest, TheUtilityInCustomJobModeReportsAFailureWithTheMessag
     RegisterUtility(UtilityFolder());
     Settings().customJobsEnabled = 1;
     Codes().messageShown = TRUE;
-    int event = 10;
+    EventNumber event = 10;
     EXPECT_TRUE(LaunchForEvent(event, 22));
     EXPECT_FALSE(Codes().messageShown);
 }
 
 TEST_F(LaunchForEventTest, AnInstallFolderWithoutRoomForTheUtilityStartsNothing) {
     RegisterUtility("C:\\" + std::string(250, 'u'));
-    int event = 10;
+    EventNumber event = 10;
     EXPECT_TRUE(LaunchForEvent(event, 11));
     EXPECT_STREQ("0001", Codes().detailCode);
 }
@@ -436,7 +436,7 @@ TEST_F(LaunchStartsTest, ButtonPanelsStartTheShortOrLongPressProgramOfTheirGroup
                      ", event " + std::to_string(c.event));
         CurrentModelType() = c.model;
         Settings().record.Setting = c.mode;
-        int event = c.event;
+        EventNumber event = c.event;
         ASSERT_TRUE(LaunchForEvent(event, 11));
         recorder::Start start = NextStart();
         EXPECT_EQ(0, _stricmp(m_folder.File(c.program).c_str(), start.program.c_str()))
@@ -448,7 +448,7 @@ TEST_F(LaunchStartsTest, ButtonPanelsStartTheShortOrLongPressProgramOfTheirGroup
 TEST_F(LaunchStartsTest, TheStandardModeNamesTheModelOfTheScannerCode) {
     ASSERT_TRUE(PathCopy(Jobs().applicationPath, Recorder("capture.exe").c_str()));
     const struct {
-        int scannerCode;
+        ModelType modelType;
         WORD mode;
         int event;
         const char* arguments;
@@ -461,9 +461,9 @@ TEST_F(LaunchStartsTest, TheStandardModeNamesTheModelOfTheScannerCode) {
     };
     for (const auto& c : cases) {
         Settings().record.Setting = c.mode;
-        int event = c.event;
-        ASSERT_TRUE(LaunchForEvent(event, c.scannerCode));
-        EXPECT_EQ(c.arguments, NextStart().arguments) << "scanner code " << c.scannerCode;
+        EventNumber event = c.event;
+        ASSERT_TRUE(LaunchForEvent(event, c.modelType));
+        EXPECT_EQ(c.arguments, NextStart().arguments) << "model type " << c.modelType;
     }
 }
 
@@ -480,7 +480,7 @@ TEST_F(LaunchStartsTest, TheProgramStartsInItsOwnFolder) {
     ASSERT_NE(0, _stricmp(ours, programFolder.c_str()));
 
     Settings().record.Setting = kOnePush;
-    int event = 4;
+    EventNumber event = 4;
     ASSERT_TRUE(LaunchForEvent(event, 11));
     recorder::Start start = NextStart();
     EXPECT_EQ(0, _stricmp(programFolder.c_str(), start.folder.c_str())) << start.folder;
