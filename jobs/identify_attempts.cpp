@@ -1,7 +1,5 @@
 #include "jobs/identify_attempts.h"
 
-#include "scanner/identify_model.h"
-
 namespace {
 
 constexpr char kRetryDebugLine[] = "GetMachineID() retry\n";
@@ -14,13 +12,12 @@ void IdentifyAttempts::Start(int attempts, DWORD pauseMs, bool forArrival) {
     m_forArrival = forArrival;
 }
 
-AttemptOutcome IdentifyAttempts::Attempt() {
-    ModelType model = IdentifyModel().model;
+AttemptResult IdentifyAttempts::Count(ModelType model) {
     if (model != 0) {
         m_left = 0;
-        return {AttemptResult::kIdentified, model};
+        return AttemptResult::kIdentified;
     }
     OutputDebugStringA(kRetryDebugLine);
     --m_left;
-    return {m_left > 0 ? AttemptResult::kTryAgain : AttemptResult::kNoAnswer, model};
+    return m_left > 0 ? AttemptResult::kTryAgain : AttemptResult::kNoAnswer;
 }

@@ -42,8 +42,13 @@ struct PanelRenderer {
     PanelFont font;
 };
 
-// The process's renderer and image store.
+// The process's renderer.
 PanelRenderer& Renderer();
+
+// The process's image store. Only the program's edges (start-up, the
+// settings window, the panel viewer) touch it: they hand it to the push,
+// which draws into it and uploads from it. It outlives a push because a push
+// of the job list alone sends again the messages the last drawing left.
 PanelImageStore& ImageStore();
 
 // Once at start-up, with the process's ANSI code page. A file
@@ -62,11 +67,11 @@ bool RenderTextCell(ModelType model, const std::string& text, PanelImage& image,
 // Draws the catalogue's slots into images 0 to 53 for the model type's panel
 // class; images it does not draw keep their contents. Stops at the first
 // failure.
-bool RenderMessageCells(ModelType model);
+bool RenderMessageCells(ModelType model, PanelImageStore& store);
 
 // Clears the job list (images 54 to 273) and draws the lines and labels into
 // it. Stops at the first failure.
-bool RenderJobCells(ModelType model, const JobListLines& list);
+bool RenderJobCells(ModelType model, const JobListLines& list, PanelImageStore& store);
 
 // Blanks the job list, images 54 to 273.
-void ClearJobListImages();
+void ClearJobListImages(PanelImageStore& store);

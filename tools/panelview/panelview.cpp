@@ -201,7 +201,8 @@ int DrawForModel(const std::string& languageFile, ModelType model, const std::st
     PreparePanelGeometry(model);
     LoadPanelMessages(model);
     LoadJobTable();
-    if (!RenderMessageCells(model) || !RenderJobCells(model, JobListLinesOf(Jobs().table))) {
+    if (!RenderMessageCells(model, ImageStore()) ||
+        !RenderJobCells(model, JobListLinesOf(Jobs().table), ImageStore())) {
         std::fprintf(stderr, "panelview: drawing failed\n");
         return 1;
     }
@@ -282,17 +283,18 @@ int Push(const std::string& languageFile, ModelType model, const std::string& jo
         std::fprintf(stderr, "panelview: no emulated scanner answers\n");
         return 1;
     }
-    Settings().record.Setting = kOnePush;
     if (int result = DrawForModel(languageFile, model, jobFile)) {
         return result;
     }
-    uint32_t status = 0;
     PanelClass panel = PanelClassOf(model);
-    bool sent = panel == kPanelText ? UploadTextPanelData(&status)
-                                    : UploadPanelData(panel != kPanelDrawnOnly, &status);
-    if (!sent) {
+    UploadContent content{model, Jobs().table, kOnePush};
+    UploadResult upload =
+        panel == kPanelText
+            ? UploadTextPanelData(content)
+            : UploadPanelData(content, panel != kPanelDrawnOnly ? &ImageStore() : nullptr);
+    if (!upload.sent) {
         std::fprintf(stderr, "panelview: the upload failed (status %08X)\n",
-                     static_cast<unsigned>(status));
+                     static_cast<unsigned>(upload.status));
         return 1;
     }
     return 0;
