@@ -181,21 +181,22 @@ protected:
                 scsi.push_back(entry);
             }
         }
-        std::vector<std::string> shape = { "lock" ModelType m_model = 0;
-        JobTable m_jobs;
-        WORD m_buttonMode = kOnePush;
-    };
-    shape.insert(shape.end(), expected.size(), "scsi");
-    shape.push_back("unlock");
-    EXPECT_EQ(shape, kinds) << "the hold must span every command" << CaptureText();
-    ASSERT_EQ(expected.size(), scsi.size()) << CaptureText();
-    for (size_t i = 0; i < scsi.size(); ++i) {
-        EXPECT_EQ(expected[i].cdb, scsi[i].Field("cdb")) << "command " << i;
-        EXPECT_TRUE(expected[i].data == scsi[i].data)
-            << "command " << i << " (" << expected[i].cdb << ") sent other bytes";
+        std::vector<std::string> shape = {"lock"};
+        shape.insert(shape.end(), expected.size(), "scsi");
+        shape.push_back("unlock");
+        EXPECT_EQ(shape, kinds) << "the hold must span every command" << CaptureText();
+        ASSERT_EQ(expected.size(), scsi.size()) << CaptureText();
+        for (size_t i = 0; i < scsi.size(); ++i) {
+            EXPECT_EQ(expected[i].cdb, scsi[i].Field("cdb")) << "command " << i;
+            EXPECT_TRUE(expected[i].data == scsi[i].data)
+                << "command " << i << " (" << expected[i].cdb << ") sent other bytes";
+        }
     }
-}
-};  // namespace
+
+    ModelType m_model = 0;
+    JobTable m_jobs;
+    WORD m_buttonMode = kOnePush;
+};
 
 TEST_F(PanelUploadTest, ModelElevenSendsThreePartsExtraImagesJobMapAndFlag) {
     m_model = 11;
@@ -470,5 +471,5 @@ TEST(TextPageTest, DoubleByteTextsBecomeUtf16) {
     EXPECT_EQ(0, memcmp(expected, page.data() + 4 + 64, sizeof(expected)));
 }
 
-}  // namespace scannertest
+}  // namespace
 }  // namespace scannertest
