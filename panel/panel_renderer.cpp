@@ -202,11 +202,6 @@ PanelRenderer& Renderer() {
     return renderer;
 }
 
-PanelImageStore& ImageStore() {
-    static PanelImageStore store;
-    return store;
-}
-
 void PreparePanelFont(UINT codePage) {
     PanelFont& font = Renderer().font;
     font = PanelFont{};

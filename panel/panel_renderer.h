@@ -45,12 +45,6 @@ struct PanelRenderer {
 // The process's renderer.
 PanelRenderer& Renderer();
 
-// The process's image store. Only the program's edges (start-up, the
-// settings window, the panel viewer) touch it: they hand it to the push,
-// which draws into it and uploads from it. It outlives a push because a push
-// of the job list alone sends again the messages the last drawing left.
-PanelImageStore& ImageStore();
-
 // Once at start-up, with the process's ANSI code page. A file
 // "NotUseIntFont.ini" in the current directory leaves the font empty.
 void PreparePanelFont(UINT codePage);

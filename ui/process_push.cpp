@@ -1,9 +1,13 @@
 #include "ui/process_push.h"
 
 #include "models/model_types.h"
-#include "panel/panel_renderer.h"
 #include "settings/job_table.h"
 #include "settings/settings.h"
+
+PanelImageStore& ImageStore() {
+    static PanelImageStore store;
+    return store;
+}
 
 PushResult PushCurrentSettings(PushKind kind) {
     ReloadCustomJobSwitch();
