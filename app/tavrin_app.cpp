@@ -23,6 +23,7 @@
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
+#include "ui/process_push.h"
 #include "ui/settings_dialog.h"
 
 namespace {
@@ -216,8 +217,7 @@ BOOL CTavrinApp::InitInstance() {
     if (atStart.answered) {
         LogLine("push at start-up");
         bool scannerKnown = CurrentModelType() != 0;
-        uint32_t status = 0;
-        PushResult pushed = PushSettingsToScanner(saved ? kPushAll : kPushMessages, &status);
+        PushResult pushed = PushCurrentSettings(saved ? kPushAll : kPushMessages);
         panelShort = RetryAfterPush(scannerKnown, pushed);
     }
     TraceStep("push");

@@ -35,9 +35,8 @@ bool Fail(const std::string& what) {
 }
 
 // A full job list: every group and job named, every job enabled.
-void FillJobTable() {
-    ResetJobTable();
-    JobTable& table = Jobs().table;
+JobTable FullJobTable() {
+    JobTable table;
     for (int g = 0; g < kJobGroups; ++g) {
         JobGroup& group = table.groups[g];
         group.groupText = Format("Office group %d", g + 1);
@@ -48,6 +47,7 @@ void FillJobTable() {
             group.jobState[k] = kJobEnabled;
         }
     }
+    return table;
 }
 
 bool Prepare(const std::string& root) {
@@ -64,8 +64,6 @@ bool Prepare(const std::string& root) {
         return Fail("language file path too long");
     }
     Language().userLanguage = GetUserDefaultLangID();
-    Settings().record.Setting = kOnePush;
-    FillJobTable();
     PreparePanelFont(GetACP());
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
@@ -95,11 +93,12 @@ bool RunPushBench() {
         return false;
     }
     std::vector<uint8_t> buffer(upload::kMaxImageUploadBytes);
+    const JobTable table = FullJobTable();
+    auto store = std::make_unique<PanelImageStore>();
     PrintSection(Format("3. PushAll: drawing and packing, CPU per push (medians of %d runs of %d)",
                         Runs(), kRepeats));
     bool ok = true;
     for (ModelType model : {kModelWidePanel, kModelSmallPanel, kModelDogEarPanel}) {
-        CurrentModelType() = model;
         LoadPanelMessages(model);
         std::vector<double> drawCpu, packCpu, drawWall, uploadWall;
         const upload::ImageFormat* format = nullptr;
@@ -108,20 +107,20 @@ bool RunPushBench() {
             double wall = NowMs();
             for (int i = 0; i < kRepeats && ok; ++i) {
                 PreparePanelGeometry(model);
-                ok = RenderMessageCells(model) &&
-                     RenderJobCells(model, JobListLinesOf(Jobs().table));
+                ok = RenderMessageCells(model, *store) &&
+                     RenderJobCells(model, JobListLinesOf(table), *store);
             }
             drawCpu.push_back((ThreadCpuMs() - cpu) / kRepeats);
             drawWall.push_back((NowMs() - wall) / kRepeats);
             cpu = ThreadCpuMs();
             for (int i = 0; i < kRepeats; ++i) {
-                format = PackPanelImages(model, buffer.data());
-                BuildJobMap(Jobs().table, Settings().record.Setting);
+                format = PackPanelImages(model, *store, buffer.data());
+                BuildJobMap(table, kOnePush);
             }
             packCpu.push_back((ThreadCpuMs() - cpu) / kRepeats);
-            uint32_t status = 0;
             wall = NowMs();
-            ok = ok && UploadPanelData(true, &status) && status == kUploadHeld;
+            UploadResult upload = UploadPanelData({model, table, kOnePush}, store.get());
+            ok = ok && upload.sent && upload.status == kUploadHeld;
             uploadWall.push_back(NowMs() - wall);
         }
         if (!ok || !format) {
@@ -141,7 +140,6 @@ bool RunPushBench() {
                    "emulator %.1f ms wall (the emulator's, kept apart)",
                    Median(drawCpu), Median(drawWall), Median(packCpu), Median(uploadWall)));
     }
-    CurrentModelType() = 0;
     TransportShutdown();
     sim::control::Reset();
     e2e::RemoveTree(root);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,14 +159,16 @@ bool ModeCommand(HWND window, UINT command, DWORD holdMs, double* longestMs) {
 // per push.
 bool CountPushWaits(double* polled, double* signalled) {
     std::string english = e2e::SourceDir() + "\\lang\\ResENG.ini";
+    SettingsState settings;
     if (!PathCopy(Language().languageFile, english.c_str()) ||
         !PathCopy(Language().systemLanguageFile, english.c_str()) ||
-        !PathCopy(Settings().jobFile, (e2e::SettingsFolder() + "\\ScanButton.ini").c_str()) ||
-        !PathCopy(Settings().configFile, e2e::ConfigFile().c_str())) {
+        !PathCopy(settings.jobFile, (e2e::SettingsFolder() + "\\ScanButton.ini").c_str())) {
         return Fail("path too long");
     }
     Language().userLanguage = GetUserDefaultLangID();
-    Settings().record.Setting = kOnePush;
+    settings.record.Setting = kOnePush;
+    JobsState jobs;
+    auto images = std::make_unique<PanelImageStore>();
     PreparePanelFont(GetACP());
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
@@ -173,12 +176,10 @@ bool CountPushWaits(double* polled, double* signalled) {
     long long signalledBefore = WaitCount(WaitKind::kSignalled);
     bool ok = true;
     for (int i = 0; i < Runs() && ok; ++i) {
-        uint32_t status = 0;
-        ok = PushSettingsToScanner(kPushAll, &status) == PushResult::kSent;
+        ok = PushSettingsToScanner(kPushAll, settings, jobs, *images).result == PushResult::kSent;
     }
     *polled = static_cast<double>(WaitCount(WaitKind::kPolled) - polledBefore) / Runs();
     *signalled = static_cast<double>(WaitCount(WaitKind::kSignalled) - signalledBefore) / Runs();
-    CurrentModelType() = 0;
     TransportShutdown();
     return ok || Fail("a push in the bench process did not reach the panel");
 }

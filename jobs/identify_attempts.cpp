@@ -1,6 +1,5 @@
 #include "jobs/identify_attempts.h"
 
-#include "scanner/identify_model.h"
 #include "frame/debug_lines.h"
 
 void IdentifyAttempts::Start(int attempts, DWORD pauseMs, bool forArrival) {
@@ -9,13 +8,12 @@ void IdentifyAttempts::Start(int attempts, DWORD pauseMs, bool forArrival) {
     m_forArrival = forArrival;
 }
 
-AttemptOutcome IdentifyAttempts::Attempt() {
-    ModelType model = IdentifyModel().model;
+AttemptResult IdentifyAttempts::Count(ModelType model) {
     if (model != 0) {
         m_left = 0;
-        return {AttemptResult::kIdentified, model};
+        return AttemptResult::kIdentified;
     }
     OutputDebugStringA(debug_line::kIdentifyRetry);
     --m_left;
-    return {m_left > 0 ? AttemptResult::kTryAgain : AttemptResult::kNoAnswer, model};
+    return m_left > 0 ? AttemptResult::kTryAgain : AttemptResult::kNoAnswer;
 }

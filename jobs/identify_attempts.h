@@ -1,7 +1,8 @@
 #pragma once
 // The identification attempts after a scanner's arrival and after a resume,
-// a pause apart. The caller runs one attempt at a time from its window's
-// timer, so that the window answers other messages between them.
+// a pause apart: how many, how long between them, and when the run is over.
+// Whoever owns the run identifies the scanner and counts each attempt here,
+// one per timer tick, so that its window answers other messages between them.
 
 #include <windows.h>
 
@@ -13,13 +14,6 @@ enum class AttemptResult {
     kNoAnswer,    // the run's last attempt failed too; the run is over
 };
 
-// One attempt: what comes next, and the model type it identified (0 when
-// none), which the caller keeps.
-struct AttemptOutcome {
-    AttemptResult next;
-    ModelType model;
-};
-
 class IdentifyAttempts {
 public:
     // A scanner that has just arrived may need seconds before it answers.
@@ -27,9 +21,9 @@ public:
     void StartForResume() { Start(10, 200, false); }
     void Stop() { m_left = 0; }
 
-    // Identifies once; each failed attempt writes the retry line to the
-    // debugger output.
-    AttemptOutcome Attempt();
+    // Counts one attempt that found model (0: none); each failed attempt
+    // writes the retry line to the debugger output.
+    AttemptResult Count(ModelType model);
 
     bool Running() const { return m_left > 0; }
     bool ForArrival() const { return m_forArrival; }

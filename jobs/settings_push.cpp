@@ -25,52 +25,94 @@ bool DrawsMessages(PushKind kind) {
     return kind == kPushAll || kind == kPushMessages;
 }
 
-// The job list is drawn unless the messages alone are pushed or the button
-// is not used, in which case the panel shows no jobs.
-bool DrawsJobs(PushKind kind) {
-    return (kind == kPushAll || kind == kPushJobs) && Settings().record.Setting != kNotUsed;
-}
-
 void ReportDrawingFailure(const char* detailCode) {
     ShowSystemError(kDrawingFailed, detailCode);
 }
 
-PushResult PushImagePanel(PushKind kind, ModelType model, uint32_t* status) {
-    PanelClass panel = PanelClassOf(model);
-    PreparePanelGeometry(model);
-    if (DrawsMessages(kind)) {
-        LoadPanelMessages(model);
-        if (!RenderMessageCells(model)) {
-            ReportDrawingFailure(kMessagesNotDrawn);
-            return PushResult::kDrawingFailed;
-        }
+// One push: what it was given, and what it found and left.
+struct Push {
+    PushKind kind;
+    const SettingsState& settings;
+    JobsState& jobs;
+    PanelImageStore& images;
+    PushOutcome outcome;
+
+    // The job list is drawn unless the messages alone are pushed or the
+    // button is not used, in which case the panel shows no jobs.
+    bool DrawsJobs() const {
+        return (kind == kPushAll || kind == kPushJobs) && settings.record.Setting != kNotUsed;
     }
-    if (DrawsJobs(kind)) {
-        // A job file that cannot be read now must not reach the panel as no
-        // jobs: the panel keeps what it shows until a retry reads it.
-        if (!LoadJobTable()) {
-            LogLine("push: the job file cannot be read now, the panel keeps its job list");
+
+    bool LoadJobs() {
+        return LoadJobTable(settings.jobFile, outcome.model, settings.customJobsEnabled == 1, jobs);
+    }
+
+    UploadContent Content() const { return {outcome.model, jobs.table, settings.record.Setting}; }
+
+    PushResult Sent(const UploadResult& upload) {
+        outcome.status = upload.status;
+        // Not the user's concern: the caller retries a panel left short.
+        return upload.sent ? PushResult::kSent : PushResult::kNotSent;
+    }
+
+    PushResult ToImagePanel() {
+        ModelType model = outcome.model;
+        PanelClass panel = PanelClassOf(model);
+        PreparePanelGeometry(model);
+        if (DrawsMessages(kind)) {
+            LoadPanelMessages(model);
+            if (!RenderMessageCells(model, images)) {
+                ReportDrawingFailure(kMessagesNotDrawn);
+                return PushResult::kDrawingFailed;
+            }
+        }
+        if (DrawsJobs()) {
+            // A job file that cannot be read now must not reach the panel as
+            // no jobs: the panel keeps what it shows until a retry reads it.
+            if (!LoadJobs()) {
+                LogLine("push: the job file cannot be read now, the panel keeps its job list");
+                return PushResult::kNotSent;
+            }
+            if (!RenderJobCells(model, JobListLinesOf(jobs.table), images)) {
+                ReportDrawingFailure(kJobListNotDrawn);
+                return PushResult::kDrawingFailed;
+            }
+        } else {
+            ClearJobListImages(images);
+        }
+        return Sent(UploadPanelData(Content(), panel != kPanelDrawnOnly ? &images : nullptr));
+    }
+
+    PushResult ToTextPanel() {
+        if (DrawsJobs() && !LoadJobs()) {
+            LogLine("push: the job file cannot be read now, the panel keeps its job text");
             return PushResult::kNotSent;
         }
-        if (!RenderJobCells(model, JobListLinesOf(Jobs().table))) {
-            ReportDrawingFailure(kJobListNotDrawn);
-            return PushResult::kDrawingFailed;
-        }
-    } else {
-        ClearJobListImages();
+        return Sent(UploadTextPanelData(Content()));
     }
-    // Not the user's concern: the caller retries a panel left short.
-    return UploadPanelData(panel != kPanelDrawnOnly, status) ? PushResult::kSent
-                                                             : PushResult::kNotSent;
-}
 
-PushResult PushTextPanel(PushKind kind, uint32_t* status) {
-    if (DrawsJobs(kind) && !LoadJobTable()) {
-        LogLine("push: the job file cannot be read now, the panel keeps its job text");
-        return PushResult::kNotSent;
+    PushResult ToPanel() {
+        Identification found = IdentifyModel();
+        outcome.model = found.model;
+        PanelClass panel = PanelClassOf(found.model);
+        LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), found.model, panel);
+        switch (panel) {
+            case kPanelImages128:
+            case kPanelImages104:
+            case kPanelDrawnOnly:
+                return ToImagePanel();
+            case kPanelText:
+                return ToTextPanel();
+            default:
+                LogLine("push: no panel upload for this model");
+                // Launches read the job paths from the table: keep it current.
+                if (settings.customJobsEnabled == 1) {
+                    LoadJobs();
+                }
+                return found.answered ? PushResult::kNoPanel : PushResult::kNotSent;
+        }
     }
-    return UploadTextPanelData(status) ? PushResult::kSent : PushResult::kNotSent;
-}
+};
 
 }  // namespace
 
@@ -88,41 +130,16 @@ JobListLines JobListLinesOf(const JobTable& table) {
     return list;
 }
 
-namespace {
-
-PushResult PushToPanel(PushKind kind, uint32_t* status) {
-    ReloadCustomJobSwitch();
-    Identification found = IdentifyModel();
-    CurrentModelType() = found.model;
-    PanelClass panel = PanelClassOf(found.model);
-    LogLine("push (%s): model type %d, panel class %d", PushKindName(kind), found.model, panel);
-    switch (panel) {
-        case kPanelImages128:
-        case kPanelImages104:
-        case kPanelDrawnOnly:
-            return PushImagePanel(kind, found.model, status);
-        case kPanelText:
-            return PushTextPanel(kind, status);
-        default:
-            LogLine("push: no panel upload for this model");
-            // Launches read the job paths from the table: keep it current.
-            if (Settings().customJobsEnabled == 1) {
-                LoadJobTable();
-            }
-            return found.answered ? PushResult::kNoPanel : PushResult::kNotSent;
-    }
-}
-
-}  // namespace
-
-PushResult PushSettingsToScanner(PushKind kind, uint32_t* status) {
+PushOutcome PushSettingsToScanner(PushKind kind, const SettingsState& settings, JobsState& jobs,
+                                  PanelImageStore& images) {
     uint32_t runOutBefore = TransportLockWaitsRunOut();
-    PushResult result = PushToPanel(kind, status);
-    if (result == PushResult::kNotSent && TransportLockWaitsRunOut() != runOutBefore) {
+    Push push{kind, settings, jobs, images, {PushResult::kNotSent, 0, kUploadNotHeld}};
+    push.outcome.result = push.ToPanel();
+    if (push.outcome.result == PushResult::kNotSent && TransportLockWaitsRunOut() != runOutBefore) {
         LogLine("push: another program holds the scanner, nothing sent");
-        return PushResult::kScannerHeld;
+        push.outcome.result = PushResult::kScannerHeld;
     }
-    return result;
+    return push.outcome;
 }
 
 bool RetryAfterPush(bool scannerKnownBefore, PushResult result) {

@@ -8,6 +8,7 @@
 
 #include "panel/panel_renderer.h"
 #include "settings/job_table.h"
+#include "settings/settings.h"
 
 enum PushKind : int {
     kPushAll = 0,       // messages and job list drawn
@@ -26,9 +27,20 @@ enum class PushResult {
                      // nothing was sent; push again once it is free
 };
 
-// Brings the panel up to date; status receives the upload's status word.
+struct PushOutcome {
+    PushResult result;
+    ModelType model;  // what the identification found, 0 when no scanner answered
+    uint32_t status;  // the upload's status word; kUploadNotHeld when none ran
+};
+
+// Brings the panel up to date from what the caller holds: the settings (the
+// button mode, the custom job switch as last read, the job file), the job
+// table, which the push reloads from the job file when it draws or launches
+// need it (left as it was when the file cannot be read), and the image store
+// it draws into and uploads from. The caller keeps the model type found.
 // Nothing is reported to the user except a drawing failure.
-PushResult PushSettingsToScanner(PushKind kind, uint32_t* status);
+PushOutcome PushSettingsToScanner(PushKind kind, const SettingsState& settings, JobsState& jobs,
+                                  PanelImageStore& images);
 
 // Whether the one-second retry timer should follow a push: when the push did
 // not reach a scanner that was there before it (its model type known), or

@@ -202,11 +202,6 @@ PanelRenderer& Renderer() {
     return renderer;
 }
 
-PanelImageStore& ImageStore() {
-    static PanelImageStore store;
-    return store;
-}
-
 void PreparePanelFont(UINT codePage) {
     PanelFont& font = Renderer().font;
     font = PanelFont{};
@@ -299,7 +294,7 @@ bool RenderTextCell(ModelType model, const std::string& text, PanelImage& image,
     return canvas.Open(Language().userLanguage) && DrawCell(model, canvas, text, image, maxWidth);
 }
 
-bool RenderMessageCells(ModelType model) {
+bool RenderMessageCells(ModelType model, PanelImageStore& store) {
     PanelClass panel = PanelClassOf(model);
     if (panel == kPanelText) {
         return true;
@@ -322,7 +317,6 @@ bool RenderMessageCells(ModelType model) {
         {48, kDFSImages, dfsLines},  {52, kDogEarImages, 2},
     };
     const PanelMessages& messages = MessageCatalogue();
-    PanelImageStore& store = ImageStore();
     BatchCanvas canvas(model);
     for (const Run& run : runs) {
         for (int i = 0; i < run.count; ++i) {
@@ -334,19 +328,17 @@ bool RenderMessageCells(ModelType model) {
     return true;
 }
 
-void ClearJobListImages() {
-    PanelImageStore& store = ImageStore();
+void ClearJobListImages(PanelImageStore& store) {
     std::memset(&store.images[kJobListImages], 0, kJobListImageCount * sizeof(PanelImage));
 }
 
-bool RenderJobCells(ModelType model, const JobListLines& list) {
+bool RenderJobCells(ModelType model, const JobListLines& list, PanelImageStore& store) {
     PanelClass panel = PanelClassOf(model);
     if (panel == kPanelText) {
         return true;
     }
-    ClearJobListImages();
+    ClearJobListImages(store);
     int maxWidth = UsesSmallPanel(panel) ? kSmallPanelWidth : kWidePanelWidth;
-    PanelImageStore& store = ImageStore();
     BatchCanvas canvas(model);
     for (int g = 0; g < kJobListGroups; ++g) {
         for (int k = 0; k < kJobListLinesPerGroup; ++k) {

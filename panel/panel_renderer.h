@@ -42,9 +42,8 @@ struct PanelRenderer {
     PanelFont font;
 };
 
-// The process's renderer and image store.
+// The process's renderer.
 PanelRenderer& Renderer();
-PanelImageStore& ImageStore();
 
 // Once at start-up, with the process's ANSI code page. A file
 // "NotUseIntFont.ini" in the current directory leaves the font empty.
@@ -62,11 +61,11 @@ bool RenderTextCell(ModelType model, const std::string& text, PanelImage& image,
 // Draws the catalogue's slots into images 0 to 53 for the model type's panel
 // class; images it does not draw keep their contents. Stops at the first
 // failure.
-bool RenderMessageCells(ModelType model);
+bool RenderMessageCells(ModelType model, PanelImageStore& store);
 
 // Clears the job list (images 54 to 273) and draws the lines and labels into
 // it. Stops at the first failure.
-bool RenderJobCells(ModelType model, const JobListLines& list);
+bool RenderJobCells(ModelType model, const JobListLines& list, PanelImageStore& store);
 
 // Blanks the job list, images 54 to 273.
-void ClearJobListImages();
+void ClearJobListImages(PanelImageStore& store);

@@ -102,10 +102,10 @@ const upload::ImageFormat* ImageFormatOf(int modelType) {
 
 // The packed images in their parts; at the first part the scanner does not
 // take, the write recovery follows and the rest is not sent.
-bool SendImageUpload(ScannerCommand& command) {
+bool SendImageUpload(ScannerCommand& command, ModelType model, const PanelImageStore& store) {
     static_assert(upload::kMaxImageUploadBytes < 64 * 1024, "the upload fits the stack");
     uint8_t buffer[upload::kMaxImageUploadBytes] = {};
-    const upload::ImageFormat* format = PackPanelImages(CurrentModelType(), buffer);
+    const upload::ImageFormat* format = PackPanelImages(model, store, buffer);
     if (!format) {
         return false;
     }
@@ -121,9 +121,8 @@ bool SendImageUpload(ScannerCommand& command) {
     return true;
 }
 
-bool SendExtraImages(ScannerCommand& command) {
+bool SendExtraImages(ScannerCommand& command, const PanelImageStore& store) {
     uint8_t block[cdb::kLcdExtraImagesBytes];
-    const PanelImageStore& store = ImageStore();
     uint8_t* out = block;
     for (uint16_t image : upload::kExtraImageOrder) {
         memcpy(out, store.images[image].bytes, kPanelImageBytes);
@@ -134,23 +133,22 @@ bool SendExtraImages(ScannerCommand& command) {
 
 // The job map and the button-mode flag that end both uploads; a failing job
 // map does not keep the flag from being sent. True when both were taken.
-bool SendJobMapAndButtonMode(ScannerCommand& command) {
-    WORD buttonMode = Settings().record.Setting;
-    upload::JobMap map = BuildJobMap(Jobs().table, buttonMode);
+bool SendJobMapAndButtonMode(ScannerCommand& command, const UploadContent& content) {
+    upload::JobMap map = BuildJobMap(content.jobs, content.buttonMode);
     bool mapTaken = command.WriteJobMap(map.data()) == kCommandOk;
-    upload::ButtonModeFlag flag = BuildButtonModeFlag(buttonMode);
+    upload::ButtonModeFlag flag = BuildButtonModeFlag(content.buttonMode);
     bool flagTaken = command.WriteButtonMode(flag.data()) == kCommandOk;
     return mapTaken && flagTaken;
 }
 
 }  // namespace
 
-const upload::ImageFormat* PackPanelImages(int modelType, uint8_t* out) {
+const upload::ImageFormat* PackPanelImages(int modelType, const PanelImageStore& store,
+                                           uint8_t* out) {
     const upload::ImageFormat* format = ImageFormatOf(modelType);
     if (!format) {
         return nullptr;
     }
-    const PanelImageStore& store = ImageStore();
     for (size_t i = 0; i < format->imageCount; ++i) {
         PackImage(store.images[format->order[i]], format->bytesPerImage,
                   out + i * format->bytesPerImage);
@@ -211,62 +209,63 @@ void BuildTextPage(const JobTable& table, LANGID userLanguage, upload::TextPage*
 
 namespace {
 
-bool SendPanelData(bool includeImages, uint32_t* status) {
+bool SendPanelData(const UploadContent& content, const PanelImageStore* images, uint32_t& status) {
     ScannerHold hold;
-    *status = hold.status();
+    status = hold.status();
     if (!hold.held()) {
         return false;
     }
     ScannerCommand& command = TheScannerLink().command;
     bool extraTaken = true;
-    if (includeImages) {
-        if (!SendImageUpload(command)) {
+    if (images) {
+        if (!SendImageUpload(command, content.model, *images)) {
             return false;
         }
-        if (CurrentModelType() == kModelWidePanel) {
-            extraTaken = SendExtraImages(command);
+        if (content.model == kModelWidePanel) {
+            extraTaken = SendExtraImages(command, *images);
         }
     }
-    bool restTaken = SendJobMapAndButtonMode(command);
+    bool restTaken = SendJobMapAndButtonMode(command, content);
     return extraTaken && restTaken;
 }
 
-bool SendTextPanelData(uint32_t* status) {
+bool SendTextPanelData(const UploadContent& content, uint32_t& status) {
     ScannerHold hold;
-    *status = hold.status();
-    if (!hold.held() || PanelClassOf(CurrentModelType()) != kPanelText) {
+    status = hold.status();
+    if (!hold.held() || PanelClassOf(content.model) != kPanelText) {
         return false;
     }
     ScannerCommand& command = TheScannerLink().command;
     upload::TextPage page;
-    BuildTextPage(Jobs().table, GetUserDefaultLangID(), &page);
+    BuildTextPage(content.jobs, GetUserDefaultLangID(), &page);
     if (command.WriteLcdTextPage(page.data()) != kCommandOk) {
         command.SendWriteRecovery();
         return false;
     }
-    return SendJobMapAndButtonMode(command);
+    return SendJobMapAndButtonMode(command, content);
 }
 
-void LogUpload(const char* what, uint64_t bytesBefore, uint32_t status, bool sent) {
+void LogUpload(const char* what, uint64_t bytesBefore, const UploadResult& result) {
     uint64_t bytes = TheScannerLink().command.bytesSent() - bytesBefore;
     LogLine("panel upload (%s): %llu bytes sent, status %08lX, %s", what,
-            static_cast<unsigned long long>(bytes), static_cast<unsigned long>(status),
-            sent ? "succeeded" : "failed");
+            static_cast<unsigned long long>(bytes), static_cast<unsigned long>(result.status),
+            result.sent ? "succeeded" : "failed");
 }
 
 }  // namespace
 
-bool UploadPanelData(bool includeImages, uint32_t* status) {
+UploadResult UploadPanelData(const UploadContent& content, const PanelImageStore* images) {
     uint64_t before = TheScannerLink().command.bytesSent();
-    bool sent = SendPanelData(includeImages, status);
-    LogUpload(includeImages ? "images, job map, button mode" : "job map, button mode", before,
-              *status, sent);
-    return sent;
+    UploadResult result{false, kUploadNotHeld};
+    result.sent = SendPanelData(content, images, result.status);
+    LogUpload(images ? "images, job map, button mode" : "job map, button mode", before, result);
+    return result;
 }
 
-bool UploadTextPanelData(uint32_t* status) {
+UploadResult UploadTextPanelData(const UploadContent& content) {
     uint64_t before = TheScannerLink().command.bytesSent();
-    bool sent = SendTextPanelData(status);
-    LogUpload("text page, job map, button mode", before, *status, sent);
-    return sent;
+    UploadResult result{false, kUploadNotHeld};
+    result.sent = SendTextPanelData(content, result.status);
+    LogUpload("text page, job map, button mode", before, result);
+    return result;
 }

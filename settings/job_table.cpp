@@ -102,15 +102,14 @@ bool IsBeingWritten(const char* file) {
 
 // One read of the whole file into loaded; false when the file was busy or
 // changed while it was read.
-bool ReadJobFile(const char* file, JobsState& loaded) {
+bool ReadJobFile(const char* file, ModelType model, bool customMode, JobsState& loaded) {
     if (IsBeingWritten(file)) {
         return false;
     }
     JobFileStamp before = StampOf(file);
     LoadApplicationPath(file, loaded.applicationPath);
-    PanelClass panel = PanelClassOf(CurrentModelType());
+    PanelClass panel = PanelClassOf(model);
     bool colon = UsesSmallPanel(panel);
-    bool customMode = Settings().customJobsEnabled == 1;
     const ProfileSection groups(kGroupSection, file);
     const ProfileSection jobs(kJobSection, file);
     // Each mode reads only its own section.
@@ -172,13 +171,17 @@ void ResetJobTable() {
 }
 
 bool LoadJobTable() {
-    const char* file = Settings().jobFile;
+    return LoadJobTable(Settings().jobFile, CurrentModelType(), Settings().customJobsEnabled == 1,
+                        Jobs());
+}
+
+bool LoadJobTable(const char* file, ModelType model, bool customMode, JobsState& jobs) {
     for (int read = 1;; ++read) {
         // Built aside, so that a file that cannot be read leaves the table
         // the last read gave.
         JobsState loaded;
-        if (ReadJobFile(file, loaded)) {
-            Jobs() = std::move(loaded);
+        if (ReadJobFile(file, model, customMode, loaded)) {
+            jobs = std::move(loaded);
             return true;
         }
         if (read == kJobFileReads) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/fixed_path.h"
+#include "models/model_types.h"
 
 enum JobState : int { kJobEnabled = 2, kJobDisabled = 3 };
 
@@ -69,6 +70,10 @@ void ResetJobTable();
 // pause, a few times; when it still cannot be read the table and path stay
 // as they were and the result is false.
 bool LoadJobTable();
+
+// The same for a given job file, model type and mode, into jobs: what the
+// settings push uses, with what its caller passes down.
+bool LoadJobTable(const char* file, ModelType model, bool customMode, JobsState& jobs);
 
 // Reads of a busy job file and the pause between them: about half a second
 // in all.

@@ -68,22 +68,8 @@ HICON LoadProgramIcon(int widthMetric, int heightMetric) {
                                          GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
 }
 
-void CTavrinDlg::PushChangedSettings() {
-    if (DeferWhileAttempting(ScannerWork::kPushChanged, 0)) {
-        return;
-    }
-    if (PassesPanelModelTest(CurrentModelType())) {
-        PushAndRepair(kPushJobs);
-    }
-}
-
 CTavrinDlg::CTavrinDlg(SettingsWindowHost& host, SettingsWindowStart start)
     : CDialog(IDD_TAVRIN_DIALOG), m_host(host), m_start(std::move(start)) {}
-
-void CTavrinDlg::DoDataExchange(bool saveAndValidate) {
-    CDialog::DoDataExchange(saveAndValidate);
-    DDX_Control(m_hWnd, IDC_HELP_BUTTON, m_helpButton);
-}
 
 BOOL CTavrinDlg::OnInitDialog() {
     // Loaded here rather than with the object: an icon needs the display,
@@ -115,12 +101,10 @@ BOOL CTavrinDlg::OnInitDialog() {
     AddTrayIcon();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     m_stopWatch.Start(m_hWnd, kMsgExit);
-    m_hidden = m_start.startHidden ? 1 : 0;
+    m_hidden = m_start.startHidden;
     RegisterForDeviceChanges();
     TransportSetLockWait(kWindowLockWaitMs);
-    if (!m_start.scannerIdentified) {
-        StartRetryTimer();
-    }
+    Carry(m_keeper.Started(m_start.scannerIdentified));
     return TRUE;
 }
 
@@ -231,7 +215,7 @@ LRESULT CTavrinDlg::OnShowSettings() {
     m_host.EnterNormalRun();
     if (SaveSettings()) {
         LoadTexts();
-        m_hidden = 0;
+        m_hidden = false;
         ShowWindow(m_hWnd, SW_SHOWNORMAL);
         SetForegroundWindow(m_hWnd);
     }
@@ -249,8 +233,7 @@ void CTavrinDlg::OnEndSession(bool ending) {
     // Nobody is there to read a message box any more.
     Codes().messageShown = TRUE;
     m_stopWatch.Stop();
-    StopAttempts();
-    StopRetryTimer();
+    StopScannerWork();
     KillTimer(m_hWnd, kTrayRetryTimerId);
     RemoveTrayIcon();
     TransportShutdown();
@@ -268,7 +251,7 @@ void CTavrinDlg::OnTimer(UINT_PTR id) {
 }
 
 void CTavrinDlg::OnWindowPosChanging(WINDOWPOS* position) {
-    if (m_hidden == 1) {
+    if (m_hidden) {
         position->flags &= ~SWP_SHOWWINDOW;
     }
 }
@@ -326,7 +309,7 @@ bool CTavrinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
             // Hidden: default processing with the flag removed. Otherwise the
             // message is taken here without default processing.
-            return m_hidden != 1;
+            return !m_hidden;
         case WM_SYSCOMMAND:
             return OnSysCommand(wParam);
         case WM_PAINT:

@@ -5,14 +5,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <deque>
 #include <string>
 
 #include "frame/dialog.h"
 #include "frame/owners.h"
-#include "jobs/identify_attempts.h"
+#include "jobs/scanner_keeper.h"
 #include "jobs/settings_push.h"
-#include "models/model_types.h"
 #include "ui/notify_icon.h"
 #include "ui/stop_event.h"
 
@@ -45,30 +43,19 @@ class CTavrinDlg : public CDialog {
 public:
     CTavrinDlg(SettingsWindowHost& host, SettingsWindowStart start);
 
-    bool AddTrayIcon();
+    // At the program's end; false, with the detail code set, when the shell
+    // kept the icon.
     bool RemoveTrayIcon();
-
-    // The window's icons at the system's sizes, loaded by OnInitDialog; the
-    // small one is also the notification-area icon.
-    IconOwner m_bigIcon;
-    IconOwner m_smallIcon;
-    CControl m_helpButton;
-    int m_hidden = 1;  // while 1 the window cannot become visible
-    UINT_PTR m_retryTimer = 0;
-    bool m_resumeHandled = false;  // the panel was refreshed for this wake
-    StopEventWatch m_stopWatch;    // the setup package ends every copy through it
-
-    static constexpr UINT_PTR kRetryTimerId = 100;      // identification retry
-    static constexpr UINT_PTR kTrayRetryTimerId = 101;  // notification-area icon add retry
-    static constexpr UINT_PTR kAttemptTimerId = 102;    // next arrival or resume attempt
-    NotifyIcon m_notifyIcon{kTrayRetryTimerId};
 
 protected:
     BOOL OnInitDialog() override;
-    void DoDataExchange(bool saveAndValidate) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    static constexpr UINT_PTR kRetryTimerId = 100;      // identification retry
+    static constexpr UINT_PTR kTrayRetryTimerId = 101;  // notification-area icon add retry
+    static constexpr UINT_PTR kAttemptTimerId = 102;    // next arrival or resume attempt
+
     void LoadTexts();
     // Selects the radio button of the button mode in memory.
     void ShowButtonMode();
@@ -85,48 +72,38 @@ private:
     void OnTimer(UINT_PTR id);
 
     // Tray icon and menu (tray_icon.cpp).
+    bool AddTrayIcon();
     LRESULT OnTrayIcon(LPARAM iconEvent);
     void OnTaskbarCreated();
     void OnTrayRetryTimer();
     bool ReloadSettingsForClick(const char* detailCode);
     void ShowTrayMenu();
     void OnModeCommand(WORD mode);
+
+    // Scanner arrival, resume, the retry timer and pushes (device_watch.cpp):
+    // the keeper decides, these carry out its orders.
+    void RegisterForDeviceChanges();
+    // Carries out the keeper's orders until it has none; true when a
+    // settings read after a new scanner failed (and was reported).
+    bool Carry(KeeperOrder order);
+    void PushAndRepair(PushKind kind);
     // The settings push after a change the user made, for scanners whose
     // panel the program drives.
     void PushChangedSettings();
-
-    // Scanner arrival, resume and the retry timer (device_watch.cpp).
-    // Work for the scanner that arrives while arrival or resume attempts
-    // run waits for their end and then runs in the order it came, so the
-    // scanner gets what it got when the attempts held the window.
-    enum class ScannerWork { kDeviceChange, kPower, kRetry, kPush, kPushChanged };
-    struct DeferredWork {
-        ScannerWork work;
-        WPARAM argument;  // the event, or the push kind
-    };
-    void RegisterForDeviceChanges();
-    void StartRetryTimer();
-    void StopRetryTimer();
-    // Every push but the arrival's: the retry timer follows one that left
-    // the panel of a known scanner short or found it held.
-    void PushAndRepair(PushKind kind);
     bool OnDeviceChange(WPARAM event, LPARAM data, LRESULT* result);
     void OnPowerBroadcast(WPARAM event);
     void OnRetryTimer();
     void OnAttemptTimer();
-    // True when the work was kept for after the attempts.
-    bool DeferWhileAttempting(ScannerWork work, WPARAM argument);
-    void RunDeferredWork();
-    void StopAttempts();
-    bool TakeDeviceChange(WPARAM event, LRESULT* result);
-    void TakePowerBroadcast(WPARAM event);
-    bool RunAttempt(LRESULT* result);
-    bool AfterIdentification(ModelType previous, LRESULT* result);
-    void RetryNow();
+    void StopScannerWork();
 
     SettingsWindowHost& m_host;
     SettingsWindowStart m_start;
-    IdentifyAttempts m_attempts;
-    ModelType m_modelBeforeArrival = 0;
-    std::deque<DeferredWork> m_deferred;
+    // The window's icons at the system's sizes, loaded by OnInitDialog; the
+    // small one is also the notification-area icon.
+    IconOwner m_bigIcon;
+    IconOwner m_smallIcon;
+    bool m_hidden = true;        // while true the window cannot become visible
+    StopEventWatch m_stopWatch;  // the setup package ends every copy through it
+    NotifyIcon m_notifyIcon{kTrayRetryTimerId};
+    ScannerKeeper m_keeper;
 };

@@ -55,7 +55,7 @@ bool CTavrinDlg::RemoveTrayIcon() {
 // Every click re-reads the button mode first, so a mode another program wrote
 // since is the one shown and used.
 bool CTavrinDlg::ReloadSettingsForClick(const char* detailCode) {
-    m_hidden = 0;
+    m_hidden = false;
     m_host.EnterNormalRun();
     LoadSettingsRecord();
     if (!WriteSettings()) {

@@ -51,18 +51,19 @@ protected:
                                           "[LCD Group]\r\nG1=Invoices\r\n"
                                           "[LCD Enable]\r\nG1-1=1\r\n"
                                           "[LCD Job]\r\nG1-1=Colour A4\r\n");
-        ASSERT_TRUE(PathCopy(Settings().jobFile, jobs.c_str()));
-        ASSERT_TRUE(PathCopy(Settings().configFile, m_folder.File("config.ini").c_str()));
-        ASSERT_TRUE(
-            PathCopy(Settings().customJobFile, m_folder.File("ScanButtonCstm.ini").c_str()));
-        Settings().customJobsEnabled = 0;
-        Settings().record.Setting = kOnePush;
-        ResetJobTable();
-        Jobs().table.groups[0].groupText = kSentinel;
+        ASSERT_TRUE(PathCopy(m_settings.jobFile, jobs.c_str()));
+        m_settings.customJobsEnabled = 0;
+        m_settings.record.Setting = kOnePush;
+        m_jobs.table.groups[0].groupText = kSentinel;
     }
-    void TearDown() override {
-        CurrentModelType() = 0;
-        EmulatorTest::TearDown();
+
+    // The push with the test's settings, job table and images; keeps the
+    // model type found as a caller does.
+    PushResult Push(PushKind kind, uint32_t* status) {
+        PushOutcome outcome = PushSettingsToScanner(kind, m_settings, m_jobs, m_images);
+        m_model = outcome.model;
+        *status = outcome.status;
+        return outcome.result;
     }
 
     void InstallScanner(const std::string& product) {
@@ -87,17 +88,21 @@ protected:
     }
 
     ScratchFolder m_folder;
+    SettingsState m_settings;
+    JobsState m_jobs;
+    PanelImageStore m_images;
+    ModelType m_model = 0;
 };
 
 TEST_F(SettingsPushTest, PushMessagesSendsABlankJobListEvenWhenJobsExist) {
     InstallScanner("Brisko");
     uint32_t status = 99;
-    ASSERT_EQ(PushResult::kSent, PushSettingsToScanner(kPushAll, &status));
+    ASSERT_EQ(PushResult::kSent, Push(kPushAll, &status));
     EXPECT_EQ(kUploadHeld, status);
     ASSERT_FALSE(IsBlank(Panel().images, kFirstJobLineAt, kJobLinesBytes)) << CaptureText();
 
     ASSERT_TRUE(sim::control::ClearCapture());
-    EXPECT_EQ(PushResult::kSent, PushSettingsToScanner(kPushMessages, &status));
+    EXPECT_EQ(PushResult::kSent, Push(kPushMessages, &status));
     EXPECT_EQ((std::vector<std::string>{"b5", "b5", "b5", "b0", "b9", "bb"}), Writes());
     sim::control::PanelState panel = Panel();
     EXPECT_FALSE(IsBlank(panel.images, 0, kFirstJobLineAt)) << "the messages are drawn";
@@ -106,10 +111,10 @@ TEST_F(SettingsPushTest, PushMessagesSendsABlankJobListEvenWhenJobsExist) {
 
 TEST_F(SettingsPushTest, AnUnusedButtonGetsMessagesButNoJobs) {
     InstallScanner("Brisko");
-    Settings().record.Setting = kNotUsed;
+    m_settings.record.Setting = kNotUsed;
     uint32_t status = 99;
-    ASSERT_EQ(PushResult::kSent, PushSettingsToScanner(kPushAll, &status));
-    EXPECT_EQ(kSentinel, Jobs().table.groups[0].groupText) << "the job table is not loaded";
+    ASSERT_EQ(PushResult::kSent, Push(kPushAll, &status));
+    EXPECT_EQ(kSentinel, m_jobs.table.groups[0].groupText) << "the job table is not loaded";
     sim::control::PanelState panel = Panel();
     EXPECT_FALSE(IsBlank(panel.images, 0, kFirstJobLineAt));
     EXPECT_TRUE(IsBlank(panel.images, kFirstJobLineAt, kJobLinesBytes));
@@ -120,10 +125,10 @@ TEST_F(SettingsPushTest, AnUnusedButtonGetsMessagesButNoJobs) {
 TEST_F(SettingsPushTest, PushJobsOnADrawnOnlyModelDrawsTheJobsButSendsMapAndFlag) {
     InstallScanner("Velonix");
     uint32_t status = 99;
-    ASSERT_EQ(PushResult::kSent, PushSettingsToScanner(kPushJobs, &status));
-    EXPECT_EQ(21, CurrentModelType());
-    EXPECT_EQ("G:01", Jobs().table.groups[0].groupLabel) << "reloaded for the colon panel";
-    EXPECT_FALSE(IsBlank(ImageStore().images[JobLineImage(0, 1)])) << "job 1 is drawn";
+    ASSERT_EQ(PushResult::kSent, Push(kPushJobs, &status));
+    EXPECT_EQ(21, m_model);
+    EXPECT_EQ("G:01", m_jobs.table.groups[0].groupLabel) << "reloaded for the colon panel";
+    EXPECT_FALSE(IsBlank(m_images.images[JobLineImage(0, 1)])) << "job 1 is drawn";
     EXPECT_EQ((std::vector<std::string>{"b9", "bb"}), Writes());
     sim::Bytes map(20, 0);
     map[0] = 0x80;
@@ -135,7 +140,7 @@ TEST_F(SettingsPushTest, AScannerUnpluggedDuringTheUploadIsNotReportedButLeftSho
     InstallScanner("Brisko");
     ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e100b5....02 unplug times=1"));
     uint32_t status = 99;
-    EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status)) << CaptureText();
+    EXPECT_EQ(PushResult::kNotSent, Push(kPushAll, &status)) << CaptureText();
     EXPECT_EQ(kUploadHeld, status);
     EXPECT_FALSE(Codes().messageShown) << "no message for a failed upload";
     EXPECT_EQ((std::vector<std::string>{"b5", "b5"}), Writes()) << CaptureText();
@@ -144,14 +149,13 @@ TEST_F(SettingsPushTest, AScannerUnpluggedDuringTheUploadIsNotReportedButLeftSho
 TEST_F(SettingsPushTest, WithoutAScannerNothingIsSentAndOnlyCustomJobsAreReloaded) {
     Install({});
     uint32_t status = 99;
-    EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status));
-    EXPECT_EQ(0, CurrentModelType());
-    EXPECT_EQ(kSentinel, Jobs().table.groups[0].groupText);
+    EXPECT_EQ(PushResult::kNotSent, Push(kPushAll, &status));
+    EXPECT_EQ(0, m_model);
+    EXPECT_EQ(kSentinel, m_jobs.table.groups[0].groupText);
 
-    m_folder.Write("ScanButtonCstm.ini", "[Common]\r\nEnable=1\r\n");
-    EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status));
-    EXPECT_EQ(1, Settings().customJobsEnabled);
-    EXPECT_NE(kSentinel, Jobs().table.groups[0].groupText)
+    m_settings.customJobsEnabled = 1;
+    EXPECT_EQ(PushResult::kNotSent, Push(kPushAll, &status));
+    EXPECT_NE(kSentinel, m_jobs.table.groups[0].groupText)
         << "launches in custom job mode read the job paths from the table";
     EXPECT_TRUE(CaptureOf("scsi").empty());
 }
@@ -177,13 +181,13 @@ TEST_F(SettingsPushTest, AnUploadStepNotTakenLeavesThePanelShortAndTheWireAsBefo
         ASSERT_TRUE(sim::control::SetFault("a", 1, c.fault));
         ASSERT_TRUE(sim::control::ClearCapture());
         uint32_t status = 99;
-        EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kPushAll, &status)) << CaptureText();
+        EXPECT_EQ(PushResult::kNotSent, Push(kPushAll, &status)) << CaptureText();
         EXPECT_EQ(kUploadHeld, status);
         EXPECT_EQ(c.writes, Writes()) << CaptureText();
         EXPECT_FALSE(Codes().messageShown);
 
         ASSERT_TRUE(sim::control::ClearCapture());
-        EXPECT_EQ(PushResult::kSent, PushSettingsToScanner(kPushAll, &status))
+        EXPECT_EQ(PushResult::kSent, Push(kPushAll, &status))
             << "the fault hits once" << CaptureText();
     }
 }
@@ -191,7 +195,7 @@ TEST_F(SettingsPushTest, AnUploadStepNotTakenLeavesThePanelShortAndTheWireAsBefo
 TEST_F(SettingsPushTest, AHoldRefusedLeavesThePanelShortAndSendsNothing) {
     InstallScanner("Brisko");
     uint32_t status = 99;
-    ASSERT_EQ(PushResult::kSent, PushSettingsToScanner(kPushAll, &status));
+    ASSERT_EQ(PushResult::kSent, Push(kPushAll, &status));
     // The upload's hold is the last lock before the first write.
     std::vector<sim::CaptureEntry> entries;
     ASSERT_TRUE(sim::control::ReadCapture(&entries, false));
@@ -207,7 +211,7 @@ TEST_F(SettingsPushTest, AHoldRefusedLeavesThePanelShortAndSendsNothing) {
         "a", 1, "lock fail 0x80070021 after=" + std::to_string(locks - 1) + " times=1"));
     ASSERT_TRUE(sim::control::ClearCapture());
     // STIERR_DEVICE_LOCKED: another program holds the scanner.
-    EXPECT_EQ(PushResult::kScannerHeld, PushSettingsToScanner(kPushAll, &status)) << CaptureText();
+    EXPECT_EQ(PushResult::kScannerHeld, Push(kPushAll, &status)) << CaptureText();
     EXPECT_EQ(kUploadHoldRefused, status);
     EXPECT_TRUE(Writes().empty());
 }
@@ -216,20 +220,20 @@ TEST_F(SettingsPushTest, AHoldRefusedLeavesThePanelShortAndSendsNothing) {
 // out, nothing at all does, and the table keeps what the last load gave.
 TEST_F(SettingsPushTest, AJobFileHeldByAnotherProgramSendsNothingAndKeepsTheTable) {
     InstallScanner("Brisko");
-    HandleOwner held(CreateFileA(Settings().jobFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    HandleOwner held(CreateFileA(m_settings.jobFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_NE(INVALID_HANDLE_VALUE, held.get());
     for (PushKind kind : {kPushAll, kPushJobs}) {
         uint32_t status = 99;
-        EXPECT_EQ(PushResult::kNotSent, PushSettingsToScanner(kind, &status));
+        EXPECT_EQ(PushResult::kNotSent, Push(kind, &status));
         EXPECT_TRUE(Writes().empty()) << CaptureText();
-        EXPECT_EQ(kSentinel, Jobs().table.groups[0].groupText);
+        EXPECT_EQ(kSentinel, m_jobs.table.groups[0].groupText);
         EXPECT_FALSE(Codes().messageShown);
     }
     held.reset();
     uint32_t status = 99;
-    EXPECT_EQ(PushResult::kSent, PushSettingsToScanner(kPushJobs, &status));
-    EXPECT_EQ("G01 Invoices", Jobs().table.groups[0].groupText);
+    EXPECT_EQ(PushResult::kSent, Push(kPushJobs, &status));
+    EXPECT_EQ("G01 Invoices", m_jobs.table.groups[0].groupText);
 }
 
 // A panel left short on a known scanner, or a scanner another program held,

@@ -362,13 +362,12 @@ protected:
         for (int slot = 0; slot < kPanelMessageSlots; ++slot) {
             MessageCatalogue().slots[slot] = "S" + std::to_string(slot);
         }
-        std::memset(&ImageStore(), 0x5A, sizeof(PanelImageStore));
+        std::memset(&m_store, 0x5A, sizeof(PanelImageStore));
     }
     void TearDown() override {
         for (std::string& slot : MessageCatalogue().slots) {
             slot.clear();
         }
-        std::memset(&ImageStore(), 0, sizeof(PanelImageStore));
         RendererTest::TearDown();
     }
 
@@ -380,6 +379,8 @@ protected:
         }
         return true;
     }
+
+    PanelImageStore m_store;
 };
 
 TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
@@ -391,9 +392,9 @@ TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
     };
     for (const Case& c : {Case{11, 10, 6, 2}, Case{13, 16, 15, 4}, Case{22, 16, 15, 4}}) {
         SCOPED_TRACE("model type " + std::to_string(c.model));
-        std::memset(&ImageStore(), 0x5A, sizeof(PanelImageStore));
+        std::memset(&m_store, 0x5A, sizeof(PanelImageStore));
         UseModel(c.model);
-        ASSERT_TRUE(RenderMessageCells(m_model));
+        ASSERT_TRUE(RenderMessageCells(m_model, m_store));
         // image -> slot, -1 for images this panel does not get.
         int slotOf[kJobListImages];
         for (int image = 0; image < kJobListImages; ++image) {
@@ -413,7 +414,7 @@ TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
         slotOf[50] = 52;
         slotOf[51] = 53;
         for (int image = 0; image < kJobListImages; ++image) {
-            const PanelImage& actual = ImageStore().images[image];
+            const PanelImage& actual = m_store.images[image];
             if (slotOf[image] < 0) {
                 EXPECT_TRUE(IsUntouched(actual)) << "image " << image << " must keep its contents";
                 continue;
@@ -425,7 +426,7 @@ TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
                 << "image " << image << " should show slot " << slotOf[image];
         }
         for (int image = kJobListImages; image < kPanelImageCount; ++image) {
-            EXPECT_TRUE(IsUntouched(ImageStore().images[image])) << "job image " << image;
+            EXPECT_TRUE(IsUntouched(m_store.images[image])) << "job image " << image;
         }
     }
 }
@@ -441,11 +442,11 @@ TEST_F(RenderBatchTest, JobLinesAreDrawnIntoTheJobList) {
     }
     list.lines[4][3].text.clear();
     UseModel(21);
-    ASSERT_TRUE(RenderJobCells(m_model, list));
+    ASSERT_TRUE(RenderJobCells(m_model, list, m_store));
     auto expectImage = [&](int image, const std::string& text) {
         PanelImage expected;
         ASSERT_TRUE(RenderTextCell(m_model, text, expected, 104));
-        EXPECT_TRUE(SameImage(expected, ImageStore().images[image]))
+        EXPECT_TRUE(SameImage(expected, m_store.images[image]))
             << "image " << image << " should show \"" << text << "\"";
     };
     for (int g = 0; g < kJobListGroups; ++g) {
@@ -454,18 +455,18 @@ TEST_F(RenderBatchTest, JobLinesAreDrawnIntoTheJobList) {
             expectImage(54 + 22 * g + 11 + k, list.lines[g][k].label);
         }
     }
-    EXPECT_TRUE(IsBlank(ImageStore().images[JobLineImage(4, 3)]));
-    EXPECT_TRUE(IsUntouched(ImageStore().images[53])) << "message images are not the job list's";
+    EXPECT_TRUE(IsBlank(m_store.images[JobLineImage(4, 3)]));
+    EXPECT_TRUE(IsUntouched(m_store.images[53])) << "message images are not the job list's";
 }
 
 TEST_F(RenderBatchTest, TextPanelsKeepTheWholeStore) {
     UseModel(30);
     JobListLines list;
     list.lines[0][0].text = "Group";
-    ASSERT_TRUE(RenderMessageCells(m_model));
-    ASSERT_TRUE(RenderJobCells(m_model, list));
+    ASSERT_TRUE(RenderMessageCells(m_model, m_store));
+    ASSERT_TRUE(RenderJobCells(m_model, list, m_store));
     for (int image = 0; image < kPanelImageCount; ++image) {
-        ASSERT_TRUE(IsUntouched(ImageStore().images[image])) << "image " << image;
+        ASSERT_TRUE(IsUntouched(m_store.images[image])) << "image " << image;
     }
 }
 

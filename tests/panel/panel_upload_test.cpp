@@ -23,9 +23,15 @@
 namespace scannertest {
 namespace {
 
+// The images the uploads send: the test's own store.
+PanelImageStore& Store() {
+    static PanelImageStore store;
+    return store;
+}
+
 // Every image different, every byte of it too.
 void FillStore() {
-    PanelImageStore& store = ImageStore();
+    PanelImageStore& store = Store();
     for (int image = 0; image < kPanelImageCount; ++image) {
         for (int i = 0; i < kPanelImageBytes; ++i) {
             store.images[image].bytes[i] = static_cast<uint8_t>(image * 31 + i * 7 + 1);
@@ -34,7 +40,7 @@ void FillStore() {
 }
 
 sim::Bytes Whole(int image) {
-    const uint8_t* bytes = ImageStore().images[image].bytes;
+    const uint8_t* bytes = Store().images[image].bytes;
     return sim::Bytes(bytes, bytes + kPanelImageBytes);
 }
 
@@ -42,7 +48,7 @@ sim::Bytes Whole(int image) {
 sim::Bytes Small(int image) {
     sim::Bytes packed;
     for (int row = 0; row < 13; ++row) {
-        const uint8_t* bytes = ImageStore().images[image].bytes + 16 * row;
+        const uint8_t* bytes = Store().images[image].bytes + 16 * row;
         packed.insert(packed.end(), bytes, bytes + 13);
     }
     return packed;
@@ -127,16 +133,23 @@ protected:
         EmulatorTest::SetUp();
         OpenFirst({Scanner("a")});
         FillStore();
-        ResetJobTable();
         // Jobs 1 and 10 of group 1, job 3 of group 4.
-        Jobs().table.groups[0].jobState[0] = kJobEnabled;
-        Jobs().table.groups[0].jobState[9] = kJobEnabled;
-        Jobs().table.groups[3].jobState[2] = kJobEnabled;
-        Settings().record.Setting = kOnePush;
+        m_jobs.groups[0].jobState[0] = kJobEnabled;
+        m_jobs.groups[0].jobState[9] = kJobEnabled;
+        m_jobs.groups[3].jobState[2] = kJobEnabled;
     }
-    void TearDown() override {
-        CurrentModelType() = 0;
-        EmulatorTest::TearDown();
+
+    // The upload for m_model, m_jobs and m_buttonMode, from the test's store.
+    bool Upload(bool includeImages, uint32_t* status) {
+        UploadResult result =
+            UploadPanelData({m_model, m_jobs, m_buttonMode}, includeImages ? &Store() : nullptr);
+        *status = result.status;
+        return result.sent;
+    }
+    bool UploadText(uint32_t* status) {
+        UploadResult result = UploadTextPanelData({m_model, m_jobs, m_buttonMode});
+        *status = result.status;
+        return result.sent;
     }
 
     sim::Bytes JobMap() const {
@@ -179,12 +192,16 @@ protected:
                 << "command " << i << " (" << expected[i].cdb << ") sent other bytes";
         }
     }
+
+    ModelType m_model = 0;
+    JobTable m_jobs;
+    WORD m_buttonMode = kOnePush;
 };
 
 TEST_F(PanelUploadTest, ModelElevenSendsThreePartsExtraImagesJobMapAndFlag) {
-    CurrentModelType() = 11;
+    m_model = 11;
     uint32_t status = 99;
-    EXPECT_TRUE(UploadPanelData(true, &status));
+    EXPECT_TRUE(Upload(true, &status));
     EXPECT_EQ(kUploadHeld, status);
 
     sim::Bytes images = FormatA();
@@ -217,9 +234,9 @@ TEST_F(PanelUploadTest, SmallPanelModelsSendFormatBInTheirParts) {
     for (const Case& c : {Case{13, {45461}}, Case{14, {45461}}, Case{20, {7267, 18590, 20280}}}) {
         SCOPED_TRACE("model type " + std::to_string(c.model));
         ASSERT_TRUE(sim::control::ClearCapture());
-        CurrentModelType() = c.model;
+        m_model = c.model;
         uint32_t status = 99;
-        EXPECT_TRUE(UploadPanelData(true, &status));
+        EXPECT_TRUE(Upload(true, &status));
         EXPECT_EQ(kUploadHeld, status);
 
         sim::Bytes images = FormatB(c.model == 20);
@@ -236,9 +253,9 @@ TEST_F(PanelUploadTest, SmallPanelModelsSendFormatBInTheirParts) {
 }
 
 TEST_F(PanelUploadTest, ModelTwentyEndsWithTheDogEarImages) {
-    CurrentModelType() = 20;
+    m_model = 20;
     uint32_t status = 0;
-    ASSERT_TRUE(UploadPanelData(true, &status));
+    ASSERT_TRUE(Upload(true, &status));
     sim::control::PanelState panel;
     ASSERT_TRUE(sim::control::ReadPanel("a", &panel));
     ASSERT_EQ(46137u, panel.images.size());
@@ -251,10 +268,10 @@ TEST_F(PanelUploadTest, ModelTwentyEndsWithTheDogEarImages) {
 }
 
 TEST_F(PanelUploadTest, WithoutImagesOnlyTheJobMapAndFlagAreSent) {
-    CurrentModelType() = 21;
-    Settings().record.Setting = kTouchFree;
+    m_model = 21;
+    m_buttonMode = kTouchFree;
     uint32_t status = 99;
-    EXPECT_TRUE(UploadPanelData(false, &status));
+    EXPECT_TRUE(Upload(false, &status));
     EXPECT_EQ(kUploadHeld, status);
     std::vector<Expected> commands;
     Tail(&commands, JobMap(), {0, 0});
@@ -262,25 +279,25 @@ TEST_F(PanelUploadTest, WithoutImagesOnlyTheJobMapAndFlagAreSent) {
 }
 
 TEST_F(PanelUploadTest, AModelWithoutImageFormatSendsNothingAndFails) {
-    CurrentModelType() = 21;
+    m_model = 21;
     uint32_t status = 99;
-    EXPECT_FALSE(UploadPanelData(true, &status));
+    EXPECT_FALSE(Upload(true, &status));
     EXPECT_EQ(kUploadHeld, status);
     ExpectCommands({});
 }
 
 TEST_F(PanelUploadTest, TextPanelsGetTheTextPageJobMapAndFlag) {
-    JobGroup& group = Jobs().table.groups[0];
+    JobGroup& group = m_jobs.groups[0];
     group.groupText = "Office";
     group.jobText[0] = std::string(40, 'x');  // cut to 32 code units
     group.jobText[1] = "";
-    Jobs().table.groups[9].jobText[9] = "Last";
+    m_jobs.groups[9].jobText[9] = "Last";
     for (int model = 28; model <= 32; ++model) {
         SCOPED_TRACE("model type " + std::to_string(model));
         ASSERT_TRUE(sim::control::ClearCapture());
-        CurrentModelType() = model;
+        m_model = model;
         uint32_t status = 99;
-        EXPECT_TRUE(UploadTextPanelData(&status));
+        EXPECT_TRUE(UploadText(&status));
         EXPECT_EQ(kUploadHeld, status);
 
         sim::Bytes page(7044, 0);
@@ -300,18 +317,18 @@ TEST_F(PanelUploadTest, TextPanelsGetTheTextPageJobMapAndFlag) {
 }
 
 TEST_F(PanelUploadTest, TheTextPageIsForTextPanelsOnly) {
-    CurrentModelType() = 20;
+    m_model = 20;
     uint32_t status = 99;
-    EXPECT_FALSE(UploadTextPanelData(&status));
+    EXPECT_FALSE(UploadText(&status));
     EXPECT_EQ(kUploadHeld, status);
     ExpectCommands({});
 }
 
 TEST_F(PanelUploadTest, AFailingImagePartIsFollowedByTheWriteRecoveryAlone) {
-    CurrentModelType() = 11;
+    m_model = 11;
     ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e100b5....02 check 0b 47 00"));
     uint32_t status = 99;
-    EXPECT_FALSE(UploadPanelData(true, &status));
+    EXPECT_FALSE(Upload(true, &status));
     EXPECT_EQ(kUploadHeld, status) << "command failures leave the status word alone";
     sim::Bytes images = FormatA();
     ExpectCommands({
@@ -322,10 +339,10 @@ TEST_F(PanelUploadTest, AFailingImagePartIsFollowedByTheWriteRecoveryAlone) {
 }
 
 TEST_F(PanelUploadTest, AFailingTextPageIsFollowedByTheWriteRecoveryAlone) {
-    CurrentModelType() = 30;
+    m_model = 30;
     ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e100ba check 05 26 00"));
     uint32_t status = 99;
-    EXPECT_FALSE(UploadTextPanelData(&status));
+    EXPECT_FALSE(UploadText(&status));
     std::vector<sim::CaptureEntry> scsi = UploadCommands();
     ASSERT_EQ(2u, scsi.size()) << CaptureText();
     EXPECT_EQ("24000000000000000000", scsi[1].Field("cdb"));
@@ -333,11 +350,11 @@ TEST_F(PanelUploadTest, AFailingTextPageIsFollowedByTheWriteRecoveryAlone) {
 }
 
 TEST_F(PanelUploadTest, AFailingButtonModeWriteFailsAndReleasesTheScanner) {
-    CurrentModelType() = 21;
+    m_model = 21;
     ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e100bb check 05 26 00"));
     ASSERT_TRUE(sim::control::SetFault("a", 2, "cdb=e100b9 check 05 26 00"));
     uint32_t status = 99;
-    EXPECT_FALSE(UploadPanelData(false, &status));
+    EXPECT_FALSE(Upload(false, &status));
     EXPECT_EQ(kUploadHeld, status);
     std::vector<Expected> commands;
     Tail(&commands, JobMap(), {1, 0});
@@ -345,30 +362,30 @@ TEST_F(PanelUploadTest, AFailingButtonModeWriteFailsAndReleasesTheScanner) {
 }
 
 TEST_F(PanelUploadTest, AHoldThatCannotBeHadSetsTheStatusWordAndSendsNothing) {
-    CurrentModelType() = 11;
+    m_model = 11;
     // The transport reports a refused hold as 3; anything else, such as a
     // scanner that is gone, as "not held".
     ASSERT_TRUE(sim::control::SetDeviceValue("a", "LockRefused", "0x80070005"));
     uint32_t status = 0;
-    EXPECT_FALSE(UploadPanelData(true, &status));
+    EXPECT_FALSE(Upload(true, &status));
     EXPECT_EQ(kUploadHoldRefused, status) << CaptureText();
-    EXPECT_FALSE(UploadTextPanelData(&status));
+    EXPECT_FALSE(UploadText(&status));
     EXPECT_EQ(kUploadHoldRefused, status);
     EXPECT_TRUE(CaptureOf("scsi").empty());
 
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);  // no current device
     status = 0;
-    EXPECT_FALSE(UploadPanelData(true, &status));
+    EXPECT_FALSE(Upload(true, &status));
     EXPECT_EQ(kUploadNotHeld, status);
     EXPECT_TRUE(CaptureOf("scsi").empty());
 }
 
 TEST_F(PanelUploadTest, AScannerUnpluggedDuringTheUploadEndsItWithoutHanging) {
-    CurrentModelType() = 11;
+    m_model = 11;
     ASSERT_TRUE(sim::control::SetFault("a", 1, "cdb=e100b5....02 unplug times=1"));
     uint32_t status = 99;
-    EXPECT_FALSE(UploadPanelData(true, &status));
+    EXPECT_FALSE(Upload(true, &status));
     std::vector<sim::CaptureEntry> scsi = UploadCommands();
     ASSERT_EQ(3u, scsi.size()) << CaptureText();
     EXPECT_EQ("unplugged", scsi[1].Field("result"));

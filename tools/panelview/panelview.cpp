@@ -39,6 +39,12 @@
 
 namespace {
 
+// The images this run draws, shows and uploads.
+PanelImageStore& Images() {
+    static PanelImageStore store;
+    return store;
+}
+
 constexpr int kBandHeight = 26;
 constexpr int kCaptionWidth = 124;
 constexpr int kMessageCellWidth = kCaptionWidth + kBoxWidth + 40;
@@ -137,8 +143,8 @@ void DrawMessages(Sheet& sheet, Layout& layout) {
                                                          : std::string("no slot");
             Caption(sheet, x, layout.y(), Format("image %d", image),
                     IsDrawnForPanel(image) ? slot : slot + ", not drawn");
-            sheet.Panel(x + kCaptionWidth, layout.y(), ImageStore().images[image],
-                        renderer.panelWidth, renderer.cellHeight, kScale);
+            sheet.Panel(x + kCaptionWidth, layout.y(), Images().images[image], renderer.panelWidth,
+                        renderer.cellHeight, kScale);
         }
         layout.Advance(kRowHeight + 6);
     }
@@ -162,11 +168,10 @@ void DrawJobList(Sheet& sheet, Layout& layout) {
                                  table.groups[g].jobState[line - 1] == kJobEnabled ? "on" : "off");
                 Caption(sheet, x, layout.y(), what,
                         Format("images %d, %d", JobLabelImage(g, line), JobLineImage(g, line)));
-                sheet.Panel(x + kCaptionWidth, layout.y(),
-                            ImageStore().images[JobLabelImage(g, line)], renderer.panelWidth,
-                            renderer.cellHeight, kScale);
+                sheet.Panel(x + kCaptionWidth, layout.y(), Images().images[JobLabelImage(g, line)],
+                            renderer.panelWidth, renderer.cellHeight, kScale);
                 sheet.Panel(x + kCaptionWidth + kBoxWidth + 12, layout.y(),
-                            ImageStore().images[JobLineImage(g, line)], renderer.panelWidth,
+                            Images().images[JobLineImage(g, line)], renderer.panelWidth,
                             renderer.cellHeight, kScale);
             }
             layout.Advance(kRowHeight);
@@ -201,7 +206,8 @@ int DrawForModel(const std::string& languageFile, ModelType model, const std::st
     PreparePanelGeometry(model);
     LoadPanelMessages(model);
     LoadJobTable();
-    if (!RenderMessageCells(model) || !RenderJobCells(model, JobListLinesOf(Jobs().table))) {
+    if (!RenderMessageCells(model, Images()) ||
+        !RenderJobCells(model, JobListLinesOf(Jobs().table), Images())) {
         std::fprintf(stderr, "panelview: drawing failed\n");
         return 1;
     }
@@ -282,17 +288,18 @@ int Push(const std::string& languageFile, ModelType model, const std::string& jo
         std::fprintf(stderr, "panelview: no emulated scanner answers\n");
         return 1;
     }
-    Settings().record.Setting = kOnePush;
     if (int result = DrawForModel(languageFile, model, jobFile)) {
         return result;
     }
-    uint32_t status = 0;
     PanelClass panel = PanelClassOf(model);
-    bool sent = panel == kPanelText ? UploadTextPanelData(&status)
-                                    : UploadPanelData(panel != kPanelDrawnOnly, &status);
-    if (!sent) {
+    UploadContent content{model, Jobs().table, kOnePush};
+    UploadResult upload =
+        panel == kPanelText
+            ? UploadTextPanelData(content)
+            : UploadPanelData(content, panel != kPanelDrawnOnly ? &Images() : nullptr);
+    if (!upload.sent) {
         std::fprintf(stderr, "panelview: the upload failed (status %08X)\n",
-                     static_cast<unsigned>(status));
+                     static_cast<unsigned>(upload.status));
         return 1;
     }
     return 0;
