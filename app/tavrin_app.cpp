@@ -14,6 +14,7 @@
 #include "texts/coded_message.h"
 #include "texts/language.h"
 #include "device/transport.h"
+#include "frame/com_library.h"
 #include "frame/step_trace.h"
 #include "frame/support_log.h"
 #include "tavrin_version.h"
@@ -310,8 +311,8 @@ bool CTavrinApp::CreateStartupShortcut() {
         return false;
     }
     ComRef<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(link.out())))) {
+    if (FAILED(ComCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(link.out())))) {
         SetDetailCode(shortcut_detail::kNoShellLink);
         return false;
     }
