@@ -145,10 +145,7 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     TraceStep("settings-folder");
-    if (!ComputeStartupShortcutPath()) {
-        ShowSystemError(start_code::kNoShortcutPath);
-        return FALSE;
-    }
+    ComputeStartupShortcutPath();
     TraceStep("shortcut-path");
     PathBuffer folder;
     if (!GetModuleDir(folder)) {
@@ -286,22 +283,17 @@ void CTavrinApp::FindRunningInstance() {
     }
 }
 
-bool CTavrinApp::ComputeStartupShortcutPath() {
-    ComRef<IMalloc> allocator;
-    if (FAILED(SHGetMalloc(allocator.out()))) {
-        SetDetailCode(shortcut_path_detail::kNoAllocator);
-        return false;
-    }
-    LPITEMIDLIST folder = nullptr;
-    char path[MAX_PATH] = "";
+void CTavrinApp::ComputeStartupShortcutPath() {
+    // The folder's path as text: the shell's item list for it would need the
+    // shell's allocator, which maps the component object library into every
+    // process, also one started for a button press that only hands it over.
+    char folder[MAX_PATH] = "";
     // Without a common Startup folder there is nowhere to put the shortcut:
     // the path stays empty and the shortcut is not saved.
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_COMMON_STARTUP, &folder)) &&
-        SHGetPathFromIDListA(folder, path)) {
-        m_startupShortcutPath = std::string(path) + "\\" + kStartupShortcutName;
+    if (SUCCEEDED(
+            SHGetFolderPathA(nullptr, CSIDL_COMMON_STARTUP, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+        m_startupShortcutPath = std::string(folder) + "\\" + kStartupShortcutName;
     }
-    allocator->Free(folder);
-    return true;
 }
 
 bool CTavrinApp::CreateStartupShortcut() {

@@ -41,7 +41,8 @@ public:
     int m_runMode = kRunNormal;
 
 private:
-    bool ComputeStartupShortcutPath();
+    // Empty when the common Startup folder cannot be located.
+    void ComputeStartupShortcutPath();
 };
 
 CTavrinApp& TheApp();
