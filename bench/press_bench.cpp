@@ -109,8 +109,17 @@ struct Sample {
     double polledWaits = 0;
 };
 
-void ReadTrace(DWORD pid, Sample* sample) {
-    for (const std::string& line : ReadLines(TheFiles().trace)) {
+// Lines before `from` are earlier processes' (whose ids the system may have
+// given again).
+std::vector<std::string> LinesFrom(const std::string& path, size_t from) {
+    std::vector<std::string> lines = ReadLines(path);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
+                                                   from < lines.size() ? from : lines.size()));
+    return lines;
+}
+
+void ReadTrace(DWORD pid, size_t from, Sample* sample) {
+    for (const std::string& line : LinesFrom(TheFiles().trace, from)) {
         std::istringstream fields(line);
         unsigned long linePid = 0;
         std::string step;
@@ -129,9 +138,9 @@ void ReadTrace(DWORD pid, Sample* sample) {
 }
 
 // The emulator's own time in process pid: its sessions and their time.
-void ReadEmulatorTime(DWORD pid, Sample* sample) {
+void ReadEmulatorTime(DWORD pid, size_t from, Sample* sample) {
     sample->emulatorMs = -1;
-    for (const std::string& line : ReadLines(TheFiles().simTiming)) {
+    for (const std::string& line : LinesFrom(TheFiles().simTiming, from)) {
         unsigned long linePid = 0;
         long long sessions = 0;
         long long micros = 0;
@@ -148,6 +157,8 @@ void ReadEmulatorTime(DWORD pid, Sample* sample) {
 template <typename Start>
 bool Measure(Start start, Sample* sample) {
     size_t before = LineCount(TheFiles().log);
+    size_t traceBefore = LineCount(TheFiles().trace);
+    size_t timingBefore = LineCount(TheFiles().simTiming);
     double begin = NowMs();
     HANDLE process = start();
     if (!process) {
@@ -162,8 +173,8 @@ bool Measure(Start start, Sample* sample) {
     if (!started) {
         return Fail(Format("process %lu did not start the capture program", pid));
     }
-    ReadTrace(pid, sample);
-    ReadEmulatorTime(pid, sample);
+    ReadTrace(pid, traceBefore, sample);
+    ReadEmulatorTime(pid, timingBefore, sample);
     return true;
 }
 
