@@ -8,7 +8,8 @@ namespace start_code {
 constexpr char kFrameNotStarted[] = "0001";
 constexpr char kNoLanguageFile[] = "0002";  // shown with fixed texts
 constexpr char kNoSettingsFolder[] = "0003";
-constexpr char kNoShortcutPath[] = "0004";
+// "0004" is not used: looking up the startup shortcut's folder cannot end a
+// start (without the folder, no shortcut is saved).
 constexpr char kNoProgramFolder[] = "0005";
 constexpr char kSettingsNotWritten[] = "0006";
 constexpr char kNoLaunchInfo[] = "0007";
@@ -18,11 +19,6 @@ constexpr char kEventNotLaunched[] = "0010";
 constexpr char kShortcutNotSavedHidden[] = "0011";
 constexpr char kTrayIconNotRemoved[] = "0012";
 }  // namespace start_code
-
-// ComputeStartupShortcutPath.
-namespace shortcut_path_detail {
-constexpr char kNoAllocator[] = "0005";
-}  // namespace shortcut_path_detail
 
 // CreateStartupShortcut.
 namespace shortcut_detail {

@@ -15,6 +15,7 @@
 #include "texts/language.h"
 #include "texts/text_keys.h"
 #include "device/transport.h"
+#include "frame/com_library.h"
 #include "frame/step_trace.h"
 #include "frame/support_log.h"
 #include "tavrin_version.h"
@@ -135,10 +136,7 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     TraceStep("settings-folder");
-    if (!ComputeStartupShortcutPath()) {
-        ShowSystemError(start_code::kNoShortcutPath);
-        return FALSE;
-    }
+    ComputeStartupShortcutPath();
     TraceStep("shortcut-path");
     PathBuffer folder;
     if (!GetModuleDir(folder)) {
@@ -300,22 +298,17 @@ HWND CTavrinApp::FindRunningInstance() {
     return nullptr;
 }
 
-bool CTavrinApp::ComputeStartupShortcutPath() {
-    ComRef<IMalloc> allocator;
-    if (FAILED(SHGetMalloc(allocator.out()))) {
-        SetDetailCode(shortcut_path_detail::kNoAllocator);
-        return false;
-    }
-    LPITEMIDLIST folder = nullptr;
-    char path[MAX_PATH] = "";
+void CTavrinApp::ComputeStartupShortcutPath() {
+    // The folder's path as text: the shell's item list for it would need the
+    // shell's allocator, which maps the component object library into every
+    // process, also one started for a button press that only hands it over.
+    char folder[MAX_PATH] = "";
     // Without a common Startup folder there is nowhere to put the shortcut:
     // the path stays empty and the shortcut is not saved.
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_COMMON_STARTUP, &folder)) &&
-        SHGetPathFromIDListA(folder, path)) {
-        m_startupShortcutPath = std::string(path) + "\\" + kStartupShortcutName;
+    if (SUCCEEDED(
+            SHGetFolderPathA(nullptr, CSIDL_COMMON_STARTUP, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+        m_startupShortcutPath = std::string(folder) + "\\" + kStartupShortcutName;
     }
-    allocator->Free(folder);
-    return true;
 }
 
 bool CTavrinApp::CreateStartupShortcut() {
@@ -325,8 +318,8 @@ bool CTavrinApp::CreateStartupShortcut() {
         return false;
     }
     ComRef<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(link.out())))) {
+    if (FAILED(ComCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(link.out())))) {
         SetDetailCode(shortcut_detail::kNoShellLink);
         return false;
     }

@@ -24,7 +24,8 @@ public:
 private:
     // The settings window of a running instance in this session, if any.
     HWND FindRunningInstance();
-    bool ComputeStartupShortcutPath();
+    // Empty when the common Startup folder cannot be located.
+    void ComputeStartupShortcutPath();
     bool CreateStartupShortcut();
 
     // The language texts, the settings record and the codes are kept by their

@@ -6,6 +6,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,6 +27,9 @@ constexpr DWORD kWaitMs = 20000;
 constexpr char kDevice[] = "brisko";
 constexpr char kTitle[] = "Tavrin Panel";
 constexpr char kSimTimingVariable[] = "TAVRIN_SIM_TIMING";
+// An earlier build's Tavrin.exe (bench/run --against): its hand-over is
+// measured beside this build's, in the same runs.
+constexpr char kEarlierVariable[] = "TAVRIN_BENCH_EARLIER";
 
 struct Files {
     std::string root;
@@ -91,6 +95,7 @@ bool Prepare() {
 }
 
 void Cleanup() {
+    e2e::RemoveTree(e2e::ProgramFolder() + " (earlier)");
     e2e::ResetMachine();
     sim::control::Reset();
     e2e::RemoveTree(TheFiles().root);
@@ -109,8 +114,17 @@ struct Sample {
     double polledWaits = 0;
 };
 
-void ReadTrace(DWORD pid, Sample* sample) {
-    for (const std::string& line : ReadLines(TheFiles().trace)) {
+// Lines before `from` are earlier processes' (whose ids the system may have
+// given again).
+std::vector<std::string> LinesFrom(const std::string& path, size_t from) {
+    std::vector<std::string> lines = ReadLines(path);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
+                                                   from < lines.size() ? from : lines.size()));
+    return lines;
+}
+
+void ReadTrace(DWORD pid, size_t from, Sample* sample) {
+    for (const std::string& line : LinesFrom(TheFiles().trace, from)) {
         std::istringstream fields(line);
         unsigned long linePid = 0;
         std::string step;
@@ -129,9 +143,9 @@ void ReadTrace(DWORD pid, Sample* sample) {
 }
 
 // The emulator's own time in process pid: its sessions and their time.
-void ReadEmulatorTime(DWORD pid, Sample* sample) {
+void ReadEmulatorTime(DWORD pid, size_t from, Sample* sample) {
     sample->emulatorMs = -1;
-    for (const std::string& line : ReadLines(TheFiles().simTiming)) {
+    for (const std::string& line : LinesFrom(TheFiles().simTiming, from)) {
         unsigned long linePid = 0;
         long long sessions = 0;
         long long micros = 0;
@@ -148,6 +162,8 @@ void ReadEmulatorTime(DWORD pid, Sample* sample) {
 template <typename Start>
 bool Measure(Start start, Sample* sample) {
     size_t before = LineCount(TheFiles().log);
+    size_t traceBefore = LineCount(TheFiles().trace);
+    size_t timingBefore = LineCount(TheFiles().simTiming);
     double begin = NowMs();
     HANDLE process = start();
     if (!process) {
@@ -162,8 +178,8 @@ bool Measure(Start start, Sample* sample) {
     if (!started) {
         return Fail(Format("process %lu did not start the capture program", pid));
     }
-    ReadTrace(pid, sample);
-    ReadEmulatorTime(pid, sample);
+    ReadTrace(pid, traceBefore, sample);
+    ReadEmulatorTime(pid, timingBefore, sample);
     return true;
 }
 
@@ -279,6 +295,40 @@ void PrintSteps(const std::string& title, const std::vector<Sample>& samples) {
     }
 }
 
+// The lower quartile: the cost when the machine's other load got least in
+// the way, which a run can only add to.
+double LowerQuartile(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 4];
+}
+
+std::vector<double> OurShares(const std::vector<Sample>& samples) {
+    std::vector<double> values;
+    for (const Sample& sample : samples) {
+        values.push_back(sample.totalMs - (sample.emulatorMs > 0 ? sample.emulatorMs : 0));
+    }
+    return values;
+}
+
+// The earlier build beside the installed one, with the same files around it
+// and the same file name (the instance mutexes are named after it).
+bool InstallEarlier(const std::string& earlier, std::string* installed) {
+    std::string folder = e2e::ProgramFolder() + " (earlier)";
+    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    for (const char* name : {"sti.dll", "ResENG.ini", "ResCHS.ini"}) {
+        if (!CopyFileA((e2e::ProgramFolder() + "\\" + name).c_str(), (folder + "\\" + name).c_str(),
+                       FALSE)) {
+            return Fail(Format("cannot copy %s beside the earlier build", name));
+        }
+    }
+    *installed = folder + "\\Tavrin.exe";
+    return CopyFileA(earlier.c_str(), installed->c_str(), FALSE) ||
+           Fail("cannot install the earlier build " + earlier);
+}
+
 bool StartResident(HANDLE* resident, HWND* window) {
     *resident = StartProcess(Quoted(e2e::InstalledExe()) + " /HideUI");
     if (!*resident) {
@@ -331,8 +381,26 @@ bool RunPressBench() {
     // started as the service starts it.
     HANDLE resident = nullptr;
     HWND window = nullptr;
+    std::vector<Sample> earlierHandOvers, laterHandOvers;
+    std::vector<double> earlierRelay;
     if (ok && Register(true) && StartResident(&resident, &window)) {
         ok = RunSeries(directOurs, directReference, &handedOver);
+        char earlier[MAX_PATH] = "";
+        DWORD length = GetEnvironmentVariableA(kEarlierVariable, earlier, sizeof(earlier));
+        std::string installed;
+        if (ok && length > 0 && length < sizeof(earlier) && InstallEarlier(earlier, &installed)) {
+            auto directEarlier = direct(Quoted(installed));
+            // Each run starts the relay, then both builds, in turns first.
+            for (int run = 0; ok && run < Runs(); ++run) {
+                Sample relay, before, after;
+                ok = directUser32(&relay) &&
+                     (run % 2 ? directOurs(&after) && directEarlier(&before)
+                              : directEarlier(&before) && directOurs(&after));
+                earlierRelay.push_back(relay.totalMs);
+                earlierHandOvers.push_back(before);
+                laterHandOvers.push_back(after);
+            }
+        }
         StopResident(resident, window);
     } else {
         ok = false;
@@ -377,10 +445,32 @@ bool RunPressBench() {
     PrintRow({"  polled waits per hand-over (event process)",
               MedianOf(handedOver.ours, &Sample::polledWaits), "", "", 0, "0", 0});
 
+    if (!earlierHandOvers.empty()) {
+        double relay = Median(earlierRelay);
+        std::vector<double> before = OurShares(earlierHandOvers);
+        std::vector<double> after = OurShares(laterHandOvers);
+        std::vector<double> differences;
+        for (size_t i = 0; i < before.size(); ++i) {
+            differences.push_back(after[i] - before[i]);
+        }
+        PrintRow({"hand-over, our share: this build", Median(after), "ms",
+                  "relay with user32 (direct)", relay, "<= 1.2x", 1.2});
+        PrintRow({"hand-over, our share: the earlier build", Median(before), "ms",
+                  "relay with user32 (direct)", relay, "<= 1.2x", 1.2});
+        PrintRow({"  lower quartiles: this build", LowerQuartile(after), "ms", "the earlier build",
+                  LowerQuartile(before), "", 0});
+        PrintRow({"  this build less the earlier, run by run (median)", Median(differences), "ms",
+                  "", 0, "", 0});
+    }
+
     PrintSection("2. Where the time goes (TAVRIN_TRACE)");
     PrintSteps("event process alone, emulated Brisko", pressed.ours);
     PrintSteps("event process alone, scanner unplugged", unplugged.ours);
     PrintSteps("event process handing over", handedOver.ours);
+    if (!earlierHandOvers.empty()) {
+        PrintSteps("event process handing over, this build (beside the earlier)", laterHandOvers);
+        PrintSteps("event process handing over, the earlier build", earlierHandOvers);
+    }
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "frame/com_library.h"
+
 template <typename T, typename Traits>
 class Owner {
 public:
@@ -166,10 +168,10 @@ private:
 // false when it could not enter one, and then nothing is undone at the end.
 class ComApartment {
 public:
-    ComApartment() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComApartment() : m_ok(SUCCEEDED(ComInitialize(COINIT_APARTMENTTHREADED))) {}
     ~ComApartment() {
         if (m_ok) {
-            CoUninitialize();
+            ComUninitialize();
         }
     }
     ComApartment(const ComApartment&) = delete;
