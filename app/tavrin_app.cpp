@@ -174,7 +174,6 @@ BOOL CTavrinApp::InitInstance() {
     }
     const StartDecision decision =
         DecideStart(m_cmdLine.m_hideUI == 1, launch.event, resident != nullptr);
-    m_runMode = decision.mode;
     if (!StartButtonEvent(launch.event, buttonMode)) {
         return FALSE;
     }
@@ -253,12 +252,7 @@ BOOL CTavrinApp::InitInstance() {
 }
 
 void CTavrinApp::TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM modelType) {
-    m_runMode = kRunEvent;
     HandleButtonEvent(window, HandedOverEvent(eventNumber, modelType));
-}
-
-void CTavrinApp::EnterNormalRun() {
-    m_runMode = kRunNormal;
 }
 
 int CTavrinApp::ExitInstance() {

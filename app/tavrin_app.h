@@ -19,7 +19,6 @@ public:
     int ExitInstance() override;
 
     void TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM modelType) override;
-    void EnterNormalRun() override;
 
 private:
     // The settings window of a running instance in this session, if any.
@@ -36,9 +35,6 @@ private:
     std::string m_startupShortcutPath;
     std::string m_executablePath;
     std::string m_programFolder;  // without the closing backslash, as the shell shows folders
-    // Start-up's mode, then what the window reports: a normal run once the
-    // user brought it up, an event run on message 1428.
-    RunMode m_runMode = kRunNormal;
 };
 
 // Does a window title begin with the main title? Case-insensitive,

@@ -212,7 +212,6 @@ bool CTavrinDlg::OnPaintMinimized() {
 }
 
 LRESULT CTavrinDlg::OnShowSettings() {
-    m_host.EnterNormalRun();
     if (SaveSettings()) {
         LoadTexts();
         m_hidden = false;

@@ -19,9 +19,6 @@ class SettingsWindowHost {
 public:
     // Message 1428: carry out the button event another instance handed over.
     virtual void TakeButtonEvent(HWND window, WPARAM eventNumber, LPARAM modelType) = 0;
-    // The user brought the window or its menu up: the program runs normally
-    // from now on.
-    virtual void EnterNormalRun() = 0;
 
 protected:
     ~SettingsWindowHost() = default;

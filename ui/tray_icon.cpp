@@ -56,7 +56,6 @@ bool CTavrinDlg::RemoveTrayIcon() {
 // since is the one shown and used.
 bool CTavrinDlg::ReloadSettingsForClick(const char* detailCode) {
     m_hidden = false;
-    m_host.EnterNormalRun();
     LoadSettingsRecord();
     if (!WriteSettings()) {
         ShowSystemError(window_code::kClickNotSaved, detailCode);
