@@ -14,9 +14,13 @@ include(GoogleTest)
 string(REPLACE "/" "\\\\" TAVRIN_WIN_BINARY_DIR "Z:${CMAKE_BINARY_DIR}")
 string(REPLACE "/" "\\\\" TAVRIN_WIN_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
 
+# The environment of a test that changes what the machine holds (settings
+# folder, program folder, registry, desktop, named objects): tools/wine/run
+# gives each such test a Wine lane, a whole machine, to itself for its run.
+set(TAVRIN_OWN_LANE TAVRIN_WINE_LANE=any)
+
 # tavrin_add_test(NAME SOURCES ... [LIBS ...] [SERIAL])
-# SERIAL tests share the prefix's settings folder, program folder or desktop and
-# never run beside each other.
+# SERIAL tests change the machine; each runs in a lane of its own.
 function(tavrin_add_test name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -26,7 +30,7 @@ function(tavrin_add_test name)
     TAVRIN_WIN_SOURCE_DIR="${TAVRIN_WIN_SOURCE_DIR}")
   set(props LABELS ${name})
   if(T_SERIAL)
-    list(APPEND props RESOURCE_LOCK tavrin_prefix_state)
+    list(APPEND props ENVIRONMENT ${TAVRIN_OWN_LANE})
     set_target_properties(${name} PROPERTIES TAVRIN_SERIAL ON)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -42,10 +46,30 @@ function(tavrin_add_locale_test target locale filter)
   set(test_name "${target}[${locale}]:${filter}")
   add_test(NAME ${test_name} COMMAND ${target} --gtest_filter=${filter})
   get_target_property(serial ${target} TAVRIN_SERIAL)
-  set(locks tavrin_locale)
+  set(environment "LC_ALL=${locale}")
   if(serial)
-    list(APPEND locks tavrin_prefix_state)
+    list(APPEND environment ${TAVRIN_OWN_LANE})
   endif()
-  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "LC_ALL=${locale}" LABELS ${target}
-                       RESOURCE_LOCK "${locks}")
+  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" LABELS ${target}
+                       RESOURCE_LOCK tavrin_locale)
+endfunction()
+
+# tavrin_test_costs(TARGET TEST SECONDS [TEST SECONDS ...])
+# What the named tests of TARGET take, for CTest to start the long ones first
+# until its own timings of an earlier run take over: a run that started them
+# last would end with one of them running alone.
+function(tavrin_test_costs target)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake)
+  set(content "")
+  while(ARGN)
+    list(POP_FRONT ARGN test seconds)
+    string(APPEND content
+      "list(FIND ${target}_TESTS [==[${test}]==] found)\n"
+      "if(NOT found EQUAL -1)\n"
+      "  set_tests_properties([==[${test}]==] PROPERTIES COST ${seconds})\n"
+      "endif()\n")
+  endwhile()
+  file(WRITE ${file} "${content}")
+  # After the discovery's own file, which lists the tests.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

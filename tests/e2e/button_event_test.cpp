@@ -181,8 +181,16 @@ protected:
         return CopyFileA((BinaryDir() + "\\recorder.exe").c_str(), path.c_str(), FALSE) != FALSE;
     }
 
+    // Unique on the Unix machine, where tests in other Wine lanes may have
+    // the same Windows process id: the start time joins it.
     static std::string Marker() {
-        return "tavrin-e2e-resident-" + std::to_string(GetCurrentProcessId());
+        static const std::string marker = [] {
+            LARGE_INTEGER now = {};
+            QueryPerformanceCounter(&now);
+            return "tavrin-e2e-resident-" + std::to_string(GetCurrentProcessId()) + "-" +
+                   std::to_string(now.QuadPart);
+        }();
+        return marker;
     }
 
     static std::string JobFile() { return SettingsFolder() + "\\ScanButton.ini"; }

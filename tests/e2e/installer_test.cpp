@@ -278,12 +278,14 @@ protected:
         ResetMachine();
     }
 
-    // msiexec ACTION PACKAGE /qn with a verbose log among the artefacts;
-    // returns its exit code (~0u when it did not end).
+    // msiexec ACTION PACKAGE /qn with a verbose log among the artefacts,
+    // named after the test, which may run beside the others; returns its
+    // exit code (~0u when it did not end).
     static DWORD RunInstaller(const char* action, const std::string& package,
                               const std::string& logName) {
-        std::string log =
-            std::string(TAVRIN_WIN_BINARY_DIR) + "\\artifacts\\msi-" + logName + ".log";
+        std::string log = std::string(TAVRIN_WIN_BINARY_DIR) + "\\artifacts\\msi-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                          logName + ".log";
         SHCreateDirectoryExA(nullptr, (std::string(TAVRIN_WIN_BINARY_DIR) + "\\artifacts").c_str(),
                              nullptr);
         Process msiexec;

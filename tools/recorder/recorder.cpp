@@ -14,9 +14,15 @@
 
 #include <string>
 
+#include "frame/owners.h"
 #include "tools/recorder/recorder_log.h"
 
 namespace {
+
+// Appends are not atomic under Wine: two copies appending at once can write
+// at the same end of the log, and one line is lost. Copies take turns.
+constexpr char kLogMutex[] = "TavrinRecorderLog";
+constexpr DWORD kLogMutexWaitMs = 30000;
 
 std::string LogPath(const std::string& ownPath) {
     char fromEnvironment[MAX_PATH];
@@ -47,14 +53,27 @@ int main() {
     std::string line = recorder::FormatLine(ownPath, folder, commandLine);
     // Each start writes its line at once and whole, so that starts of
     // several copies never interleave.
-    HANDLE log =
-        CreateFileA(LogPath(ownPath).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE) {
+    HandleOwner mutex(CreateMutexA(nullptr, FALSE, kLogMutex));
+    if (!mutex) {
         return 1;
     }
+    DWORD waited = WaitForSingleObject(mutex.get(), kLogMutexWaitMs);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        return 1;
+    }
+    BOOL ok = FALSE;
     DWORD written = 0;
-    BOOL ok = WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(log);
+    {
+        HandleOwner log(CreateFileA(LogPath(ownPath).c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (log.get() != INVALID_HANDLE_VALUE) {
+            ok = WriteFile(log.get(), line.data(), static_cast<DWORD>(line.size()), &written,
+                           nullptr);
+        } else {
+            log.release();
+        }
+    }
+    ReleaseMutex(mutex.get());
     return ok && written == line.size() ? 0 : 1;
 }
