@@ -49,6 +49,12 @@ PanelImageStore& Images() {
     return Drawing().images;
 }
 
+// The job table this run draws and uploads.
+JobsState& JobList() {
+    static JobsState jobs;
+    return jobs;
+}
+
 // Drawn for the user's language, as the program draws.
 LANGID UserLanguage() {
     return GetUserDefaultLangID();
@@ -161,7 +167,7 @@ void DrawMessages(Sheet& sheet, Layout& layout) {
 
 void DrawJobList(Sheet& sheet, Layout& layout) {
     const PanelRenderer& renderer = Drawing().renderer;
-    const JobTable& table = Jobs().table;
+    const JobTable& table = JobList().table;
     for (int pair = 0; pair < kJobGroups / 2; ++pair) {
         int g0 = 2 * pair;
         layout.Band(Format("Job list: groups %d and %d, images %d to %d (label, then line)", g0 + 1,
@@ -206,19 +212,20 @@ bool Save(const Sheet& sheet, const Layout& layout, const std::string& output) {
 
 // Draws the messages and the job list for a model; 0 on success.
 int DrawForModel(const std::string& languageFile, ModelType model, const std::string& jobFile) {
+    PathBuffer jobPath = "";
     if (!PathCopy(Language().languageFile, languageFile.c_str()) ||
-        !PathCopy(Settings().jobFile, jobFile.c_str())) {
+        !PathCopy(jobPath, jobFile.c_str())) {
         std::fprintf(stderr, "panelview: path too long\n");
         return 2;
     }
-    CurrentModelType() = model;
     PanelDrawing& drawing = Drawing();
     PreparePanelGeometry(model, drawing.renderer);
     LoadPanelMessages(model, drawing.messages);
-    LoadJobTable();
+    const bool customJobMode = false;
+    LoadJobTable(jobPath, model, customJobMode, JobList());
     if (!RenderMessageCells(drawing.renderer, UserLanguage(), model, drawing.messages,
                             drawing.images) ||
-        !RenderJobCells(drawing.renderer, UserLanguage(), model, JobListLinesOf(Jobs().table),
+        !RenderJobCells(drawing.renderer, UserLanguage(), model, JobListLinesOf(JobList().table),
                         drawing.images)) {
         std::fprintf(stderr, "panelview: drawing failed\n");
         return 1;
@@ -306,7 +313,7 @@ int Push(const std::string& languageFile, ModelType model, const std::string& jo
         return result;
     }
     PanelClass panel = PanelClassOf(model);
-    UploadContent content{model, Jobs().table, kOnePush};
+    UploadContent content{model, JobList().table, kOnePush};
     UploadResult upload =
         panel == kPanelText
             ? UploadTextPanelData(content)
