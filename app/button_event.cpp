@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "ui/window_messages.h"
+#include "settings/job_table.h"
 #include "settings/settings.h"
 #include "app/start_codes.h"
 #include "texts/coded_message.h"
@@ -11,6 +12,7 @@
 #include "frame/step_trace.h"
 #include "frame/support_log.h"
 #include "jobs/app_launch.h"
+#include "models/model_types.h"
 #include "models/scanner_models.h"
 
 namespace {
@@ -60,6 +62,40 @@ bool IsOneOf(EventNumber eventNumber, std::initializer_list<EventNumber> events)
         }
     }
     return false;
+}
+
+// Reads what a launch needs from the files into the process's settings and
+// job table: the custom job switch, when it changed, and the job table with
+// the application path. A process started for an event has run no settings
+// push, so nothing else has read them.
+void LoadJobsForLaunch() {
+    if (IsCustomJobSwitchChanged()) {
+        // As the settings push does; a failure has been shown, and the switch
+        // is read all the same.
+        ReloadCustomJobSwitch();
+    }
+    // A job file another program holds or is rewriting leaves the table as
+    // the last load left it; the launch goes on with that.
+    const SettingsState& settings = Settings();
+    LoadJobTable(settings.jobFile, CurrentModelType(), settings.customJobsEnabled == 1, Jobs());
+}
+
+// The launch with the process's settings, job table and current model type.
+bool LaunchWithProcessState(EventNumber& eventNumber, ModelType modelType) {
+    return LaunchForEvent(eventNumber, modelType, {Settings(), Jobs(), CurrentModelType()});
+}
+
+// The launch of a process started for an event with no resident instance:
+// saves the settings (a failure there is shown and counts as done), loads the
+// jobs, launches. False as LaunchForEvent.
+bool RunEventLaunch(EventNumber& eventNumber, ModelType modelType) {
+    if (!SaveSettings()) {
+        return true;
+    }
+    TraceStep("save-settings");
+    LoadJobsForLaunch();
+    TraceStep("job-table");
+    return LaunchWithProcessState(eventNumber, modelType);
 }
 
 }  // namespace
@@ -159,7 +195,8 @@ void HandleButtonEvent(HWND window, const PendingEvent& event) {
         return;
     }
     EventNumber number = event.number;
-    if (!LoadJobsForLaunch() || !LaunchForEvent(number, event.modelType)) {
+    LoadJobsForLaunch();
+    if (!LaunchWithProcessState(number, event.modelType)) {
         ShowSystemError(event_code::kNotLaunched);
         ClearMessageShown();
     }

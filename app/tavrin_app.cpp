@@ -154,7 +154,7 @@ BOOL CTavrinApp::InitInstance() {
     Identification atStart = IdentifyModel();
     CurrentModelType() = atStart.model;
     TraceStep("identify");
-    PreparePanelFont(GetACP());
+    PreparePanelFont(GetACP(), ProcessDrawing().renderer.font);
 
     if (!ReadSettings()) {
         ShowSystemError(start_code::kSettingsNotWritten);
@@ -178,7 +178,7 @@ BOOL CTavrinApp::InitInstance() {
         return FALSE;
     }
     TraceStep("launch-info");
-    LoadPanelMessages(atStart.model);
+    LoadPanelMessages(atStart.model, ProcessDrawing().messages);
     TraceStep("panel-messages");
     LogLine("start: version %s, run mode %s, language file %s, model type %d, start-up %lu ms",
             TAVRIN_VERSION_STRING, RunModeName(decision.mode), Language().languageFile,

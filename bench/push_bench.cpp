@@ -50,7 +50,7 @@ JobTable FullJobTable() {
     return table;
 }
 
-bool Prepare(const std::string& root) {
+bool Prepare(const std::string& root, PanelFont& font) {
     e2e::RemoveTree(root);
     SetEnvironmentVariableA("TAVRIN_SIM_DIR", (root + "\\sim").c_str());
     sim::control::Reset();
@@ -63,8 +63,7 @@ bool Prepare(const std::string& root) {
         !PathCopy(Language().systemLanguageFile, english.c_str())) {
         return Fail("language file path too long");
     }
-    Language().userLanguage = GetUserDefaultLangID();
-    PreparePanelFont(GetACP());
+    PreparePanelFont(GetACP(), font);
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
     if (!IdentifyModel().answered) {
@@ -88,38 +87,40 @@ size_t WireBytes(const upload::ImageFormat& format, ModelType model) {
 
 bool RunPushBench() {
     std::string root = WorkFolder() + "\\push";
-    if (!Prepare(root)) {
+    auto drawing = std::make_unique<PanelDrawing>();
+    if (!Prepare(root, drawing->renderer.font)) {
         TransportShutdown();
         return false;
     }
     std::vector<uint8_t> buffer(upload::kMaxImageUploadBytes);
     const JobTable table = FullJobTable();
-    auto store = std::make_unique<PanelImageStore>();
+    PanelImageStore& store = drawing->images;
+    const LANGID user = GetUserDefaultLangID();
     PrintSection(Format("3. PushAll: drawing and packing, CPU per push (medians of %d runs of %d)",
                         Runs(), kRepeats));
     bool ok = true;
     for (ModelType model : {kModelWidePanel, kModelSmallPanel, kModelDogEarPanel}) {
-        LoadPanelMessages(model);
+        LoadPanelMessages(model, drawing->messages);
         std::vector<double> drawCpu, packCpu, drawWall, uploadWall;
         const upload::ImageFormat* format = nullptr;
         for (int run = 0; run < Runs() && ok; ++run) {
             double cpu = ThreadCpuMs();
             double wall = NowMs();
             for (int i = 0; i < kRepeats && ok; ++i) {
-                PreparePanelGeometry(model);
-                ok = RenderMessageCells(model, *store) &&
-                     RenderJobCells(model, JobListLinesOf(table), *store);
+                PreparePanelGeometry(model, drawing->renderer);
+                ok = RenderMessageCells(drawing->renderer, user, model, drawing->messages, store) &&
+                     RenderJobCells(drawing->renderer, user, model, JobListLinesOf(table), store);
             }
             drawCpu.push_back((ThreadCpuMs() - cpu) / kRepeats);
             drawWall.push_back((NowMs() - wall) / kRepeats);
             cpu = ThreadCpuMs();
             for (int i = 0; i < kRepeats; ++i) {
-                format = PackPanelImages(model, *store, buffer.data());
+                format = PackPanelImages(model, store, buffer.data());
                 BuildJobMap(table, kOnePush);
             }
             packCpu.push_back((ThreadCpuMs() - cpu) / kRepeats);
             wall = NowMs();
-            UploadResult upload = UploadPanelData({model, table, kOnePush}, store.get());
+            UploadResult upload = UploadPanelData({model, table, kOnePush}, &store);
             ok = ok && upload.sent && upload.status == kUploadHeld;
             uploadWall.push_back(NowMs() - wall);
         }

@@ -165,18 +165,18 @@ bool CountPushWaits(double* polled, double* signalled) {
         !PathCopy(settings.jobFile, (e2e::SettingsFolder() + "\\ScanButton.ini").c_str())) {
         return Fail("path too long");
     }
-    Language().userLanguage = GetUserDefaultLangID();
     settings.record.Setting = kOnePush;
     JobsState jobs;
-    auto images = std::make_unique<PanelImageStore>();
-    PreparePanelFont(GetACP());
+    auto drawing = std::make_unique<PanelDrawing>();
+    PreparePanelFont(GetACP(), drawing->renderer.font);
     uint32_t availability = 0;
     TransportInit(&availability, kTransportStillImage);
     long long polledBefore = WaitCount(WaitKind::kPolled);
     long long signalledBefore = WaitCount(WaitKind::kSignalled);
     bool ok = true;
     for (int i = 0; i < Runs() && ok; ++i) {
-        ok = PushSettingsToScanner(kPushAll, settings, jobs, *images).result == PushResult::kSent;
+        ok = PushSettingsToScanner(kPushAll, settings, jobs, GetUserDefaultLangID(), *drawing)
+                 .result == PushResult::kSent;
     }
     *polled = static_cast<double>(WaitCount(WaitKind::kPolled) - polledBefore) / Runs();
     *signalled = static_cast<double>(WaitCount(WaitKind::kSignalled) - signalledBefore) / Runs();

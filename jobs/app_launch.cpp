@@ -5,7 +5,6 @@
 #include "settings/settings.h"
 #include "frame/fixed_path.h"
 #include "frame/owners.h"
-#include "frame/step_trace.h"
 #include "frame/support_log.h"
 #include "texts/coded_message.h"
 #include "texts/language.h"
@@ -116,8 +115,8 @@ bool UtilityPath(std::string& path) {
 // The standard mode's program and parameters; false when there is nothing to
 // start.
 bool StandardLaunch(EventNumber eventNumber, ModelType modelType, WORD buttonMode,
-                    std::string& path, std::string& parameters) {
-    path = Jobs().applicationPath;
+                    const JobsState& jobs, std::string& path, std::string& parameters) {
+    path = jobs.applicationPath;
     if (path.empty()) {
         return false;
     }
@@ -244,17 +243,17 @@ int StartProgram(const std::string& path, const std::string& parameters) {
     return kShellStarted;
 }
 
-bool LaunchForEvent(EventNumber& eventNumber, ModelType modelType) {
+bool LaunchForEvent(EventNumber& eventNumber, ModelType modelType, const LaunchSetup& setup) {
     if (!ScannerModelName(modelType)) {
         LogLine("button event %d: scanner %d is no known model, nothing started", eventNumber,
                 modelType);
         return true;
     }
-    const bool customMode = Settings().customJobsEnabled == 1;
-    if (Settings().customJobsEnabled == 0 && eventNumber == kEventSetJobNone) {
+    const bool customMode = setup.settings.customJobsEnabled == 1;
+    if (setup.settings.customJobsEnabled == 0 && eventNumber == kEventSetJobNone) {
         eventNumber = SetJobEvent(1, 1);
     }
-    const WORD buttonMode = Settings().record.Setting;
+    const WORD buttonMode = setup.settings.record.Setting;
     std::string path;
     std::string parameters;
     std::string tag;
@@ -268,12 +267,13 @@ bool LaunchForEvent(EventNumber& eventNumber, ModelType modelType) {
         LogLine("button event %d: button mode %u starts nothing", eventNumber, buttonMode);
         return true;
     } else if (customMode) {
-        PanelClass panel = PanelClassOf(CurrentModelType());
-        if (!LookupCustomJob(eventNumber, buttonMode, panel, Jobs().table, path, parameters, tag)) {
+        PanelClass panel = PanelClassOf(setup.currentModel);
+        if (!LookupCustomJob(eventNumber, buttonMode, panel, setup.jobs.table, path, parameters,
+                             tag)) {
             LogLine("button event %d: no custom job with a program, nothing started", eventNumber);
             return true;
         }
-    } else if (!StandardLaunch(eventNumber, modelType, buttonMode, path, parameters)) {
+    } else if (!StandardLaunch(eventNumber, modelType, buttonMode, setup.jobs, path, parameters)) {
         LogLine("button event %d: no program for it in the job file, nothing started", eventNumber);
         return true;
     }
@@ -288,28 +288,4 @@ bool LaunchForEvent(EventNumber& eventNumber, ModelType modelType) {
     }
     SetDetailCode(ShellErrorDetail(result).c_str());
     return false;
-}
-
-bool LoadJobsForLaunch() {
-    if (IsCustomJobSwitchChanged()) {
-        // As the settings push does; a failure has been shown, and the switch
-        // is read all the same.
-        ReloadCustomJobSwitch();
-    }
-    // A job file another program holds or is rewriting leaves the table as
-    // the last load left it; the launch goes on with that.
-    LoadJobTable();
-    return true;
-}
-
-bool RunEventLaunch(EventNumber& eventNumber, ModelType modelType) {
-    if (!SaveSettings()) {
-        return true;
-    }
-    TraceStep("save-settings");
-    if (!LoadJobsForLaunch()) {
-        return false;
-    }
-    TraceStep("job-table");
-    return LaunchForEvent(eventNumber, modelType);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "settings/job_table.h"
+#include "settings/settings.h"
 #include "device/event_number.h"
 #include "models/model_types.h"
 
@@ -44,20 +45,19 @@ bool LookupCustomJob(EventNumber eventNumber, WORD buttonMode, PanelClass panel,
 // denied, 11 not a program).
 int StartProgram(const std::string& path, const std::string& parameters);
 
-// Starts the program for the pending event (eventNumber, modelType), from
-// the settings record, the custom job switch, the current model type and the
-// job table as they are. True when a program started, when there was nothing
-// to start, or when the failure has been shown; false only when the standard
+// What a launch reads, as its caller holds it: the settings (the button mode
+// and the custom job switch as last read), the job table with the
+// application path, and the connected scanner's model type, whose panel
+// class selects a custom job.
+struct LaunchSetup {
+    const SettingsState& settings;
+    const JobsState& jobs;
+    ModelType currentModel;
+};
+
+// Starts the program for the pending event (eventNumber, modelType) from
+// what setup holds. True when a program started, when there was nothing to
+// start, or when the failure has been shown; false only when the standard
 // mode's program could not be started (the detail code then says why). An
 // event 20 is served as 2001 outside custom job mode, and eventNumber keeps it.
-bool LaunchForEvent(EventNumber& eventNumber, ModelType modelType);
-
-// Reads what a launch needs from the files: the custom job switch, when it
-// changed, and the job table with the application path. A process started
-// for an event has run no settings push, so nothing else has read them.
-bool LoadJobsForLaunch();
-
-// The launch of a process started for an event with no resident instance:
-// saves the settings (a failure there is shown and counts as done), loads the
-// jobs, launches. False as LaunchForEvent, or when the jobs cannot be loaded.
-bool RunEventLaunch(EventNumber& eventNumber, ModelType modelType);
+bool LaunchForEvent(EventNumber& eventNumber, ModelType modelType, const LaunchSetup& setup);

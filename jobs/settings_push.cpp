@@ -34,7 +34,8 @@ struct Push {
     PushKind kind;
     const SettingsState& settings;
     JobsState& jobs;
-    PanelImageStore& images;
+    LANGID userLanguage;
+    PanelDrawing& drawing;
     PushOutcome outcome;
 
     // The job list is drawn unless the messages alone are pushed or the
@@ -58,10 +59,12 @@ struct Push {
     PushResult ToImagePanel() {
         ModelType model = outcome.model;
         PanelClass panel = PanelClassOf(model);
-        PreparePanelGeometry(model);
+        PanelImageStore& images = drawing.images;
+        PreparePanelGeometry(model, drawing.renderer);
         if (DrawsMessages(kind)) {
-            LoadPanelMessages(model);
-            if (!RenderMessageCells(model, images)) {
+            LoadPanelMessages(model, drawing.messages);
+            if (!RenderMessageCells(drawing.renderer, userLanguage, model, drawing.messages,
+                                    images)) {
                 ReportDrawingFailure(kMessagesNotDrawn);
                 return PushResult::kDrawingFailed;
             }
@@ -73,7 +76,8 @@ struct Push {
                 LogLine("push: the job file cannot be read now, the panel keeps its job list");
                 return PushResult::kNotSent;
             }
-            if (!RenderJobCells(model, JobListLinesOf(jobs.table), images)) {
+            if (!RenderJobCells(drawing.renderer, userLanguage, model, JobListLinesOf(jobs.table),
+                                images)) {
                 ReportDrawingFailure(kJobListNotDrawn);
                 return PushResult::kDrawingFailed;
             }
@@ -131,9 +135,10 @@ JobListLines JobListLinesOf(const JobTable& table) {
 }
 
 PushOutcome PushSettingsToScanner(PushKind kind, const SettingsState& settings, JobsState& jobs,
-                                  PanelImageStore& images) {
+                                  LANGID userLanguage, PanelDrawing& drawing) {
     uint32_t runOutBefore = TransportLockWaitsRunOut();
-    Push push{kind, settings, jobs, images, {PushResult::kNotSent, 0, kUploadNotHeld}};
+    const PushOutcome nothingYet{PushResult::kNotSent, 0, kUploadNotHeld};
+    Push push{kind, settings, jobs, userLanguage, drawing, nothingYet};
     push.outcome.result = push.ToPanel();
     if (push.outcome.result == PushResult::kNotSent && TransportLockWaitsRunOut() != runOutBefore) {
         LogLine("push: another program holds the scanner, nothing sent");

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "panel/panel_image.h"
+#include "panel/panel_messages.h"
 #include "panel/panel_renderer.h"
 #include "settings/job_table.h"
 #include "settings/settings.h"
@@ -33,14 +35,26 @@ struct PushOutcome {
     uint32_t status;  // the upload's status word; kUploadNotHeld when none ran
 };
 
+// What pushes draw with and into, kept by their caller from one push to the
+// next: the renderer, whose font is prepared once and whose geometry each
+// push sets for the model it found; the message catalogue, which each push
+// of the messages reloads; and the image store, from which a push of the job
+// list alone sends again the messages the last drawing left.
+struct PanelDrawing {
+    PanelRenderer renderer;
+    PanelMessages messages;
+    PanelImageStore images;
+};
+
 // Brings the panel up to date from what the caller holds: the settings (the
 // button mode, the custom job switch as last read, the job file), the job
 // table, which the push reloads from the job file when it draws or launches
-// need it (left as it was when the file cannot be read), and the image store
-// it draws into and uploads from. The caller keeps the model type found.
-// Nothing is reported to the user except a drawing failure.
+// need it (left as it was when the file cannot be read), the user's language
+// the texts are drawn for, and the drawing it draws into and uploads from.
+// The caller keeps the model type found. Nothing is reported to the user
+// except a drawing failure.
 PushOutcome PushSettingsToScanner(PushKind kind, const SettingsState& settings, JobsState& jobs,
-                                  PanelImageStore& images);
+                                  LANGID userLanguage, PanelDrawing& drawing);
 
 // Whether the one-second retry timer should follow a push: when the push did
 // not reach a scanner that was there before it (its model type known), or

@@ -148,9 +148,9 @@ constexpr SlotFill kCommonFills[] = {
 };
 
 template <std::size_t N>
-void Fill(const LanguageTexts& texts, const SlotFill (&fills)[N]) {
+void Fill(const LanguageTexts& texts, const SlotFill (&fills)[N], PanelMessages& messages) {
     for (const SlotFill& fill : fills) {
-        std::string& slot = MessageCatalogue().slots[fill.slot];
+        std::string& slot = messages.slots[fill.slot];
         switch (fill.source) {
             case Source::kQuietKey:
                 slot = texts.Get(fill.text);
@@ -173,28 +173,23 @@ void Fill(const LanguageTexts& texts, const SlotFill (&fills)[N]) {
 
 }  // namespace
 
-PanelMessages& MessageCatalogue() {
-    static PanelMessages messages;
-    return messages;
-}
-
-bool LoadPanelMessages(ModelType model) {
+bool LoadPanelMessages(ModelType model, PanelMessages& messages) {
     const LanguageTexts texts;
     switch (model) {
         case kModelWidePanel:
-            Fill(texts, kTwoLineFills);
+            Fill(texts, kTwoLineFills, messages);
             break;
         case kModelSmallPanel:
         case kModelSmallPanelAlt:
-            Fill(texts, kFourLineFills);
+            Fill(texts, kFourLineFills, messages);
             break;
         case kModelDogEarPanel:
-            Fill(texts, kFourLineFills);
-            Fill(texts, kDogEarFills);
+            Fill(texts, kFourLineFills, messages);
+            Fill(texts, kDogEarFills, messages);
             break;
         default:
             break;
     }
-    Fill(texts, kCommonFills);
+    Fill(texts, kCommonFills, messages);
     return true;
 }

@@ -13,12 +13,9 @@ struct PanelMessages {
     std::string slots[kPanelMessageSlots];  // ANSI texts; empty at start
 };
 
-// The process's message catalogue.
-PanelMessages& MessageCatalogue();
-
-// Fills the slots for the model type. Model type 11 has its own key
+// Fills the caller's slots for the model type. Model type 11 has its own key
 // family, 13, 14 and 20 the "Q7" family; other models keep their
 // model-specific slots. Slots 43 to 47 are written for every model. A missing
 // key gives an empty slot; only the loud lookups (43, 44, and 52, 53 for
 // model type 20) set detail code "0006". Always true.
-bool LoadPanelMessages(ModelType model);
+bool LoadPanelMessages(ModelType model, PanelMessages& messages);

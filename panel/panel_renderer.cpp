@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "texts/language.h"
 #include "frame/owners.h"
 #include "models/model_types.h"
-#include "panel/panel_messages.h"
 
 namespace {
 
@@ -164,11 +162,10 @@ struct CharacterPlan {
     const GlyphEntry* glyph = nullptr;  // none: the system font
 };
 
-bool PlanCharacter(ModelType model, const CellCanvas& canvas, const char* bytes, int length,
-                   uint32_t code, CharacterPlan& plan) {
-    const PanelFont& font = Renderer().font;
+bool PlanCharacter(const PanelFont& font, LANGID user, ModelType model, const CellCanvas& canvas,
+                   const char* bytes, int length, uint32_t code, CharacterPlan& plan) {
     bool doubleByte = length == 2 || code > 0xFF;
-    int spacing = IsChineseUser(Language().userLanguage) ? 0 : 1;
+    int spacing = IsChineseUser(user) ? 0 : 1;
     plan = CharacterPlan{};
     if (model == kSystemFontModel) {
         if (doubleByte) {
@@ -197,13 +194,7 @@ bool PlanCharacter(ModelType model, const CellCanvas& canvas, const char* bytes,
 
 }  // namespace
 
-PanelRenderer& Renderer() {
-    static PanelRenderer renderer;
-    return renderer;
-}
-
-void PreparePanelFont(UINT codePage) {
-    PanelFont& font = Renderer().font;
+void PreparePanelFont(UINT codePage, PanelFont& font) {
     font = PanelFont{};
     if (GetFileAttributesA(kFontSwitchFile) != INVALID_FILE_ATTRIBUTES) {
         return;
@@ -215,8 +206,7 @@ void PreparePanelFont(UINT codePage) {
     font.glyphTable = GlyphTableForCodePage(codePage);
 }
 
-void PreparePanelGeometry(ModelType model) {
-    PanelRenderer& renderer = Renderer();
+void PreparePanelGeometry(ModelType model, PanelRenderer& renderer) {
     renderer.imageSize = kPanelImageBytes;
     bool small = UsesSmallPanel(PanelClassOf(model));
     renderer.cellHeight = small ? kSmallPanelRows : kWidePanelRows;
@@ -226,9 +216,8 @@ void PreparePanelGeometry(ModelType model) {
 namespace {
 
 // Draws one text into the blank canvas and copies the result to image.
-bool DrawCell(ModelType model, CellCanvas& canvas, const std::string& text, PanelImage& image,
-              int maxWidth) {
-    const PanelRenderer& renderer = Renderer();
+bool DrawCell(const PanelFont& font, LANGID user, ModelType model, CellCanvas& canvas,
+              const std::string& text, PanelImage& image, int maxWidth) {
     int x = 0;
     for (std::size_t at = 0; at < text.size();) {
         const char* bytes = text.data() + at;
@@ -243,7 +232,7 @@ bool DrawCell(ModelType model, CellCanvas& canvas, const std::string& text, Pane
         }
         at += length;
         CharacterPlan plan;
-        if (!PlanCharacter(model, canvas, bytes, length, code, plan)) {
+        if (!PlanCharacter(font, user, model, canvas, bytes, length, code, plan)) {
             return false;
         }
         if (plan.skip) {
@@ -253,7 +242,7 @@ bool DrawCell(ModelType model, CellCanvas& canvas, const std::string& text, Pane
             break;
         }
         if (plan.glyph) {
-            canvas.DrawGlyph(x, *plan.glyph, renderer.font.doubleByteGlyphWidth);
+            canvas.DrawGlyph(x, *plan.glyph, font.doubleByteGlyphWidth);
         } else if (!canvas.DrawText(x, bytes, length)) {
             return false;
         }
@@ -266,19 +255,24 @@ bool DrawCell(ModelType model, CellCanvas& canvas, const std::string& text, Pane
 // The canvas of one batch of cells, all of the renderer's geometry.
 class BatchCanvas {
 public:
-    explicit BatchCanvas(ModelType model)
-        : m_model(model), m_canvas(Renderer().panelWidth, Renderer().cellHeight) {
-        m_open = m_canvas.Open(Language().userLanguage);
+    BatchCanvas(const PanelRenderer& renderer, LANGID user, ModelType model)
+        : m_font(renderer.font),
+          m_user(user),
+          m_model(model),
+          m_canvas(renderer.panelWidth, renderer.cellHeight) {
+        m_open = m_canvas.Open(user);
     }
     bool Draw(const std::string& text, PanelImage& image, int maxWidth) {
         if (!m_open) {
             return false;
         }
         m_canvas.Clear();
-        return DrawCell(m_model, m_canvas, text, image, maxWidth);
+        return DrawCell(m_font, m_user, m_model, m_canvas, text, image, maxWidth);
     }
 
 private:
+    const PanelFont& m_font;
+    LANGID m_user;
     ModelType m_model;
     CellCanvas m_canvas;
     bool m_open;
@@ -286,15 +280,18 @@ private:
 
 }  // namespace
 
-bool RenderTextCell(ModelType model, const std::string& text, PanelImage& image, int maxWidth) {
+bool RenderTextCell(const PanelRenderer& renderer, LANGID userLanguage, ModelType model,
+                    const std::string& text, PanelImage& image, int maxWidth) {
     if (PanelClassOf(model) == kPanelText) {
         return true;
     }
-    CellCanvas canvas(Renderer().panelWidth, Renderer().cellHeight);
-    return canvas.Open(Language().userLanguage) && DrawCell(model, canvas, text, image, maxWidth);
+    CellCanvas canvas(renderer.panelWidth, renderer.cellHeight);
+    return canvas.Open(userLanguage) &&
+           DrawCell(renderer.font, userLanguage, model, canvas, text, image, maxWidth);
 }
 
-bool RenderMessageCells(ModelType model, PanelImageStore& store) {
+bool RenderMessageCells(const PanelRenderer& renderer, LANGID userLanguage, ModelType model,
+                        const PanelMessages& messages, PanelImageStore& store) {
     PanelClass panel = PanelClassOf(model);
     if (panel == kPanelText) {
         return true;
@@ -316,8 +313,7 @@ bool RenderMessageCells(ModelType model, PanelImageStore& store) {
         {35, kCleaningImages, 4},    {46, kStripUFGJImage, 1},   {47, kStripDigitsImage, 1},
         {48, kDFSImages, dfsLines},  {52, kDogEarImages, 2},
     };
-    const PanelMessages& messages = MessageCatalogue();
-    BatchCanvas canvas(model);
+    BatchCanvas canvas(renderer, userLanguage, model);
     for (const Run& run : runs) {
         for (int i = 0; i < run.count; ++i) {
             if (!canvas.Draw(messages.slots[run.slot + i], store.images[run.image + i], maxWidth)) {
@@ -332,14 +328,15 @@ void ClearJobListImages(PanelImageStore& store) {
     std::memset(&store.images[kJobListImages], 0, kJobListImageCount * sizeof(PanelImage));
 }
 
-bool RenderJobCells(ModelType model, const JobListLines& list, PanelImageStore& store) {
+bool RenderJobCells(const PanelRenderer& renderer, LANGID userLanguage, ModelType model,
+                    const JobListLines& list, PanelImageStore& store) {
     PanelClass panel = PanelClassOf(model);
     if (panel == kPanelText) {
         return true;
     }
     ClearJobListImages(store);
     int maxWidth = UsesSmallPanel(panel) ? kSmallPanelWidth : kWidePanelWidth;
-    BatchCanvas canvas(model);
+    BatchCanvas canvas(renderer, userLanguage, model);
     for (int g = 0; g < kJobListGroups; ++g) {
         for (int k = 0; k < kJobListLinesPerGroup; ++k) {
             const JobListLine& line = list.lines[g][k];

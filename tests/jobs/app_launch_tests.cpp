@@ -221,12 +221,11 @@ class LaunchForEventTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Codes() = CodeState{};
-        Settings().record.Setting = kOnePush;
-        Settings().customJobsEnabled = 0;
-        CurrentModelType() = 11;
-        ResetJobTable();
+        m_settings.record.Setting = kOnePush;
+        m_settings.customJobsEnabled = 0;
+        m_currentModel = 11;
         m_missingProgram = m_folder.File("missing.exe");
-        ASSERT_TRUE(PathCopy(Jobs().applicationPath, m_missingProgram.c_str()));
+        ASSERT_TRUE(PathCopy(m_jobs.applicationPath, m_missingProgram.c_str()));
         std::string language = m_folder.Write(
             "ResENG.ini", std::string("[Language]\r\nUUProductName=") + kProduct +
                               "\r\nErrortitle=Tavrin Panel Error\r\nProgramExeFailed=failed\r\n");
@@ -236,11 +235,6 @@ protected:
     void TearDown() override {
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey);
         RemoveDirectoryA(UtilityFolder().c_str());
-        Jobs().applicationPath[0] = '\0';
-        ResetJobTable();
-        CurrentModelType() = 0;
-        Settings().record = SettingsRecord{};
-        Settings().customJobsEnabled = 0;
         Language() = LanguageState{};
         Codes() = CodeState{};
     }
@@ -262,17 +256,25 @@ protected:
     static constexpr char kUtilityKey[] =
         "SOFTWARE\\Orlentex\\Tavrin Launch Test Utility\\1.00.000";
 
+    // The launch with the test's settings, job table and current model type.
+    bool Launch(EventNumber& event, ModelType modelType) {
+        return LaunchForEvent(event, modelType, {m_settings, m_jobs, m_currentModel});
+    }
+
     ScratchFolder m_folder;
     std::string m_missingProgram;
+    SettingsState m_settings;
+    JobsState m_jobs;
+    ModelType m_currentModel = 0;
 };
 
 TEST_F(LaunchForEventTest, AMissingProgramInTheStandardModeFailsWithTheShellResult) {
     EventNumber event = 4;
-    EXPECT_FALSE(LaunchForEvent(event, 11));
+    EXPECT_FALSE(Launch(event, 11));
     EXPECT_STREQ("002", Codes().detailCode) << "no such file";
 
-    ASSERT_TRUE(PathCopy(Jobs().applicationPath, m_folder.File("no folder\\cap.exe").c_str()));
-    EXPECT_FALSE(LaunchForEvent(event, 21));
+    ASSERT_TRUE(PathCopy(m_jobs.applicationPath, m_folder.File("no folder\\cap.exe").c_str()));
+    EXPECT_FALSE(Launch(event, 21));
     EXPECT_STREQ("003", Codes().detailCode) << "no such folder";
     EXPECT_FALSE(Codes().messageShown) << "the caller shows the message";
 }
@@ -293,12 +295,12 @@ TEST_F(LaunchForEventTest, NothingIsStartedWithoutAModelOrButtonModeOrProgramOrT
         {"no token for an unknown event", 1101, 11, kOnePush, false},
     };
     for (const auto& c : cases) {
-        Settings().record.Setting = c.mode;
+        m_settings.record.Setting = c.mode;
         if (c.emptyPath) {
-            Jobs().applicationPath[0] = '\0';
+            m_jobs.applicationPath[0] = '\0';
         }
         EventNumber event = c.event;
-        EXPECT_TRUE(LaunchForEvent(event, c.modelType)) << c.what << ": nothing to start";
+        EXPECT_TRUE(Launch(event, c.modelType)) << c.what << ": nothing to start";
         EXPECT_STREQ("0000", Codes().detailCode) << c.what;
         EXPECT_FALSE(Codes().messageShown) << c.what << ": nothing is shown";
     }
@@ -306,32 +308,32 @@ TEST_F(LaunchForEventTest, NothingIsStartedWithoutAModelOrButtonModeOrProgramOrT
 
 TEST_F(LaunchForEventTest, SetJobWithoutAJobIsServedAsTheFirstJobOnlyOutsideCustomJobMode) {
     EventNumber event = 20;
-    EXPECT_FALSE(LaunchForEvent(event, 11)) << "served as 2001, whose program is missing";
+    EXPECT_FALSE(Launch(event, 11)) << "served as 2001, whose program is missing";
     EXPECT_EQ(2001u, event);
 
-    Settings().customJobsEnabled = 2;
+    m_settings.customJobsEnabled = 2;
     event = 20;
-    EXPECT_TRUE(LaunchForEvent(event, 11)) << "20 stays 20 and has no token";
+    EXPECT_TRUE(Launch(event, 11)) << "20 stays 20 and has no token";
     EXPECT_EQ(20u, event);
 
-    Settings().customJobsEnabled = 1;
-    ResetJobTable();
-    Jobs().table.groups[0].jobPathLong[0] = m_missingProgram;
-    Jobs().table.groups[0].jobPath[0] = m_missingProgram;
-    EXPECT_TRUE(LaunchForEvent(event, 11));
+    m_settings.customJobsEnabled = 1;
+    m_jobs.table = JobTable{};
+    m_jobs.table.groups[0].jobPathLong[0] = m_missingProgram;
+    m_jobs.table.groups[0].jobPath[0] = m_missingProgram;
+    EXPECT_TRUE(Launch(event, 11));
     EXPECT_EQ(20u, event);
     EXPECT_FALSE(Codes().messageShown);
 }
 
 TEST_F(LaunchForEventTest, CustomJobFailureIsShownWithItsTagAndCountsAsDone) {
-    Settings().customJobsEnabled = 1;
-    Jobs().table.groups[0].jobPath[2] = m_missingProgram;
+    m_settings.customJobsEnabled = 1;
+    m_jobs.table.groups[0].jobPath[2] = m_missingProgram;
     SetMainCode("1234");
     SetDetailCode("5678");
     // With the flag set the box is suppressed; the failure path clears it.
     Codes().messageShown = TRUE;
     EventNumber event = 1003;
-    EXPECT_TRUE(LaunchForEvent(event, 11));
+    EXPECT_TRUE(Launch(event, 11));
     EXPECT_FALSE(Codes().messageShown) << "the failure message path must clear the flag";
     EXPECT_STREQ("1234", Codes().mainCode) << "the codes stay as they are";
     EXPECT_STREQ("5678", Codes().detailCode);
@@ -339,35 +341,35 @@ TEST_F(LaunchForEventTest, CustomJobFailureIsShownWithItsTagAndCountsAsDone) {
 
 TEST_F(LaunchForEventTest, TheUtilityIsLookedUpInEveryButtonMode) {
     EventNumber event = 10;
-    EXPECT_TRUE(LaunchForEvent(event, 11)) << "no registry key: nothing started, nothing shown";
+    EXPECT_TRUE(Launch(event, 11)) << "no registry key: nothing started, nothing shown";
     EXPECT_STREQ("0001", Codes().detailCode);
 
     ASSERT_TRUE(CreateDirectoryA(UtilityFolder().c_str(), nullptr));
     RegisterUtility(UtilityFolder());
     for (WORD mode : {WORD{kOnePush}, WORD{kTouchFree}, WORD{kNotUsed}, kModeOther}) {
-        Settings().record.Setting = mode;
+        m_settings.record.Setting = mode;
         SetDetailCode("0000");
-        EXPECT_FALSE(LaunchForEvent(event, 11))
+        EXPECT_FALSE(Launch(event, 11))
             << "mode " << mode << ": the utility should be tried (and is missing)";
         EXPECT_STREQ("002", Codes().detailCode) << "mode " << mode;
     }
-    EXPECT_TRUE(LaunchForEvent(event, 0)) << "a model type of 0 starts nothing, not even it";
+    EXPECT_TRUE(Launch(event, 0)) << "a model type of 0 starts nothing, not even it";
 }
 
 TEST_F(LaunchForEventTest, TheUtilityInCustomJobModeReportsAFailureWithTheMessage) {
     ASSERT_TRUE(CreateDirectoryA(UtilityFolder().c_str(), nullptr));
     RegisterUtility(UtilityFolder());
-    Settings().customJobsEnabled = 1;
+    m_settings.customJobsEnabled = 1;
     Codes().messageShown = TRUE;
     EventNumber event = 10;
-    EXPECT_TRUE(LaunchForEvent(event, 22));
+    EXPECT_TRUE(Launch(event, 22));
     EXPECT_FALSE(Codes().messageShown);
 }
 
 TEST_F(LaunchForEventTest, AnInstallFolderWithoutRoomForTheUtilityStartsNothing) {
     RegisterUtility("C:\\" + std::string(250, 'u'));
     EventNumber event = 10;
-    EXPECT_TRUE(LaunchForEvent(event, 11));
+    EXPECT_TRUE(Launch(event, 11));
     EXPECT_STREQ("0001", Codes().detailCode);
 }
 
@@ -410,14 +412,14 @@ protected:
 };
 
 TEST_F(LaunchStartsTest, ButtonPanelsStartTheShortOrLongPressProgramOfTheirGroupOneJob) {
-    Settings().customJobsEnabled = 1;
+    m_settings.customJobsEnabled = 1;
     for (int job = 1; job <= 4; ++job) {
-        Jobs().table.groups[0].jobPath[job - 1] =
+        m_jobs.table.groups[0].jobPath[job - 1] =
             Recorder(("short" + std::to_string(job) + ".exe").c_str());
-        Jobs().table.groups[0].jobParam[job - 1] = "/short " + std::to_string(job);
-        Jobs().table.groups[0].jobPathLong[job - 1] =
+        m_jobs.table.groups[0].jobParam[job - 1] = "/short " + std::to_string(job);
+        m_jobs.table.groups[0].jobPathLong[job - 1] =
             Recorder(("long" + std::to_string(job) + ".exe").c_str());
-        Jobs().table.groups[0].jobParamLong[job - 1] = "/long " + std::to_string(job);
+        m_jobs.table.groups[0].jobParamLong[job - 1] = "/long " + std::to_string(job);
     }
     const struct {
         ModelType model;
@@ -434,10 +436,10 @@ TEST_F(LaunchStartsTest, ButtonPanelsStartTheShortOrLongPressProgramOfTheirGroup
     for (const auto& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model) + ", mode " + std::to_string(c.mode) +
                      ", event " + std::to_string(c.event));
-        CurrentModelType() = c.model;
-        Settings().record.Setting = c.mode;
+        m_currentModel = c.model;
+        m_settings.record.Setting = c.mode;
         EventNumber event = c.event;
-        ASSERT_TRUE(LaunchForEvent(event, 11));
+        ASSERT_TRUE(Launch(event, 11));
         recorder::Start start = NextStart();
         EXPECT_EQ(0, _stricmp(m_folder.File(c.program).c_str(), start.program.c_str()))
             << start.program;
@@ -446,7 +448,7 @@ TEST_F(LaunchStartsTest, ButtonPanelsStartTheShortOrLongPressProgramOfTheirGroup
 }
 
 TEST_F(LaunchStartsTest, TheStandardModeNamesTheModelOfTheScannerCode) {
-    ASSERT_TRUE(PathCopy(Jobs().applicationPath, Recorder("capture.exe").c_str()));
+    ASSERT_TRUE(PathCopy(m_jobs.applicationPath, Recorder("capture.exe").c_str()));
     const struct {
         ModelType modelType;
         WORD mode;
@@ -460,9 +462,9 @@ TEST_F(LaunchStartsTest, TheStandardModeNamesTheModelOfTheScannerCode) {
         {22, kTouchFree, 4, "/eid  /sid Veloview"},
     };
     for (const auto& c : cases) {
-        Settings().record.Setting = c.mode;
+        m_settings.record.Setting = c.mode;
         EventNumber event = c.event;
-        ASSERT_TRUE(LaunchForEvent(event, c.modelType));
+        ASSERT_TRUE(Launch(event, c.modelType));
         EXPECT_EQ(c.arguments, NextStart().arguments) << "model type " << c.modelType;
     }
 }
@@ -474,14 +476,14 @@ TEST_F(LaunchStartsTest, TheProgramStartsInItsOwnFolder) {
     ASSERT_TRUE(CreateDirectoryA(programFolder.c_str(), nullptr));
     std::string capture = programFolder + "\\capture.exe";
     ASSERT_TRUE(CopyFileA(TAVRIN_WIN_BINARY_DIR "\\bin\\recorder.exe", capture.c_str(), FALSE));
-    ASSERT_TRUE(PathCopy(Jobs().applicationPath, capture.c_str()));
+    ASSERT_TRUE(PathCopy(m_jobs.applicationPath, capture.c_str()));
     char ours[MAX_PATH] = "";
     GetCurrentDirectoryA(sizeof(ours), ours);
     ASSERT_NE(0, _stricmp(ours, programFolder.c_str()));
 
-    Settings().record.Setting = kOnePush;
+    m_settings.record.Setting = kOnePush;
     EventNumber event = 4;
-    ASSERT_TRUE(LaunchForEvent(event, 11));
+    ASSERT_TRUE(Launch(event, 11));
     recorder::Start start = NextStart();
     EXPECT_EQ(0, _stricmp(programFolder.c_str(), start.folder.c_str())) << start.folder;
     DeleteFileA(capture.c_str());

@@ -45,8 +45,7 @@ protected:
         EmulatorTest::SetUp();
         ASSERT_TRUE(PathCopy(Language().languageFile,
                              (std::string(TAVRIN_WIN_SOURCE_DIR) + "\\lang\\ResENG.ini").c_str()));
-        Language().userLanguage = GetUserDefaultLangID();
-        PreparePanelFont(GetACP());
+        PreparePanelFont(GetACP(), m_drawing.renderer.font);
         std::string jobs = m_folder.Write("ScanButton.ini",
                                           "[LCD Group]\r\nG1=Invoices\r\n"
                                           "[LCD Enable]\r\nG1-1=1\r\n"
@@ -57,10 +56,11 @@ protected:
         m_jobs.table.groups[0].groupText = kSentinel;
     }
 
-    // The push with the test's settings, job table and images; keeps the
+    // The push with the test's settings, job table and drawing; keeps the
     // model type found as a caller does.
     PushResult Push(PushKind kind, uint32_t* status) {
-        PushOutcome outcome = PushSettingsToScanner(kind, m_settings, m_jobs, m_images);
+        PushOutcome outcome =
+            PushSettingsToScanner(kind, m_settings, m_jobs, GetUserDefaultLangID(), m_drawing);
         m_model = outcome.model;
         *status = outcome.status;
         return outcome.result;
@@ -90,7 +90,7 @@ protected:
     ScratchFolder m_folder;
     SettingsState m_settings;
     JobsState m_jobs;
-    PanelImageStore m_images;
+    PanelDrawing m_drawing;
     ModelType m_model = 0;
 };
 
@@ -128,7 +128,7 @@ TEST_F(SettingsPushTest, PushJobsOnADrawnOnlyModelDrawsTheJobsButSendsMapAndFlag
     ASSERT_EQ(PushResult::kSent, Push(kPushJobs, &status));
     EXPECT_EQ(21, m_model);
     EXPECT_EQ("G:01", m_jobs.table.groups[0].groupLabel) << "reloaded for the colon panel";
-    EXPECT_FALSE(IsBlank(m_images.images[JobLineImage(0, 1)])) << "job 1 is drawn";
+    EXPECT_FALSE(IsBlank(m_drawing.images.images[JobLineImage(0, 1)])) << "job 1 is drawn";
     EXPECT_EQ((std::vector<std::string>{"b9", "bb"}), Writes());
     sim::Bytes map(20, 0);
     map[0] = 0x80;

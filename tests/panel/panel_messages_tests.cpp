@@ -119,10 +119,7 @@ protected:
         FillSlots("before");
         SetDetailCode("0000");
     }
-    void TearDown() override {
-        Language().languageFile[0] = '\0';
-        FillSlots("");
-    }
+    void TearDown() override { Language().languageFile[0] = '\0'; }
 
     // A language file with every panel key as "<key> text", less the keys
     // named in missing.
@@ -148,17 +145,18 @@ protected:
         return false;
     }
 
-    static void FillSlots(const char* text) {
-        for (std::string& slot : MessageCatalogue().slots) {
+    void FillSlots(const char* text) {
+        for (std::string& slot : m_messages.slots) {
             slot = text;
         }
     }
 
-    static void Load(ModelType model) { ASSERT_TRUE(LoadPanelMessages(model)); }
+    void Load(ModelType model) { ASSERT_TRUE(LoadPanelMessages(model, m_messages)); }
 
-    const std::string& Slot(int slot) { return MessageCatalogue().slots[slot]; }
+    const std::string& Slot(int slot) { return m_messages.slots[slot]; }
 
     ScratchFolder m_folder;
+    PanelMessages m_messages;
 };
 
 TEST_F(PanelMessagesTest, ModelTypeElevenFillsTheTwoLineColumn) {

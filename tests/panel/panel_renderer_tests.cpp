@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "texts/language.h"
 #include "models/model_types.h"
 #include "panel/panel_messages.h"
 #include "tests/support/scratch_folder.h"
@@ -112,43 +111,63 @@ protected:
         GetCurrentDirectoryA(sizeof(m_oldDirectory), m_oldDirectory);
         // The font switch file is looked for in the current directory.
         SetCurrentDirectoryA(m_folder.path().c_str());
-        Language().userLanguage = GetUserDefaultLangID();
-        PreparePanelFont(GetACP());
+        PreparePanelFont(GetACP(), m_renderer.font);
         UseModel(13);
     }
-    void TearDown() override {
-        SetCurrentDirectoryA(m_oldDirectory);
-        Renderer() = PanelRenderer{};
-        Language().userLanguage = 0;
-    }
+    void TearDown() override { SetCurrentDirectoryA(m_oldDirectory); }
 
     void UseModel(ModelType model) {
         m_model = model;
-        PreparePanelGeometry(model);
+        PreparePanelGeometry(model, m_renderer);
     }
 
     void SwitchBuiltInFontsOff() {
         m_folder.Write("NotUseIntFont.ini", "");
-        PreparePanelFont(GetACP());
+        PreparePanelFont(GetACP(), m_renderer.font);
+    }
+
+    bool RenderCell(ModelType model, const std::string& text, PanelImage& image,
+                    int maxWidth) const {
+        return RenderTextCell(m_renderer, m_user, model, text, image, maxWidth);
     }
 
     // Draws text at the panel's own width into an image that starts dirty.
     PanelImage Render(const std::string& text) const {
         PanelImage image;
         std::memset(image.bytes, 0xA5, sizeof(image.bytes));
-        EXPECT_TRUE(RenderTextCell(m_model, text, image, Renderer().panelWidth))
-            << "text: " << text;
+        EXPECT_TRUE(RenderCell(m_model, text, image, m_renderer.panelWidth)) << "text: " << text;
         return image;
     }
 
-    static const GlyphEntry* Glyph(uint32_t code) {
-        const GlyphEntry* glyph = FindGlyph(Renderer().font.glyphTable, code);
+    const GlyphEntry* Glyph(uint32_t code) const {
+        const GlyphEntry* glyph = FindGlyph(m_renderer.font.glyphTable, code);
         EXPECT_NE(nullptr, glyph) << "no built-in glyph for code " << std::hex << code;
         return glyph;
     }
 
+    // Ten double-byte glyphs at 12 pixels each fit 128 pixels, eight fit 104.
+    void ExpectDoubleByteGlyphsFit(const std::string& character, uint32_t code, int glyphWidth) {
+        const GlyphEntry* glyph = FindGlyph(m_renderer.font.glyphTable, code);
+        ASSERT_NE(nullptr, glyph) << "no built-in glyph for " << std::hex << code;
+        struct Case {
+            ModelType model;
+            int fits;
+        };
+        for (const Case& c : {Case{0, 10}, Case{13, 8}}) {
+            SCOPED_TRACE("model type " + std::to_string(c.model));
+            PreparePanelGeometry(c.model, m_renderer);
+            int width = m_renderer.panelWidth;
+            PanelImage expected = RepeatedGlyphModel(glyph, c.fits, 12, glyphWidth, width);
+            PanelImage image;
+            ASSERT_TRUE(RenderCell(c.model, Repeat(character, c.fits + 1), image, width));
+            EXPECT_TRUE(SameImage(expected, image));
+        }
+    }
+
     ScratchFolder m_folder;
     char m_oldDirectory[MAX_PATH] = "";
+    PanelRenderer m_renderer;
+    const LANGID m_user = GetUserDefaultLangID();
     ModelType m_model = 0;
 };
 
@@ -163,7 +182,7 @@ TEST_F(RendererTest, TextPanelsTakeNoImages) {
     UseModel(28);
     PanelImage image;
     std::memset(image.bytes, 0xA5, sizeof(image.bytes));
-    EXPECT_TRUE(RenderTextCell(m_model, "Invoices", image, 128));
+    EXPECT_TRUE(RenderCell(m_model, "Invoices", image, 128));
     EXPECT_EQ(0xA5, image.bytes[0]) << "a text panel's image must be left alone";
     EXPECT_EQ(0xA5, image.bytes[255]);
 }
@@ -173,9 +192,9 @@ TEST_F(RendererTest, GeometryFollowsThePanelClass) {
                                                {33, 13}, {28, 16}, {12, 16}, {0, 16}};
     for (const auto& [model, rows] : cases) {
         UseModel(model);
-        EXPECT_EQ(rows, Renderer().cellHeight) << "model type " << model;
-        EXPECT_EQ(rows == 13 ? 104 : 128, Renderer().panelWidth) << "model type " << model;
-        EXPECT_EQ(256, Renderer().imageSize);
+        EXPECT_EQ(rows, m_renderer.cellHeight) << "model type " << model;
+        EXPECT_EQ(rows == 13 ? 104 : 128, m_renderer.panelWidth) << "model type " << model;
+        EXPECT_EQ(256, m_renderer.imageSize);
     }
 }
 
@@ -192,8 +211,8 @@ TEST_F(RendererTest, FontFollowsTheCodePage) {
         {1250, kGlyphsWestern, 12}, {950, kGlyphsWestern, 12},
     };
     for (const Case& c : cases) {
-        PreparePanelFont(c.codePage);
-        const PanelFont& font = Renderer().font;
+        PreparePanelFont(c.codePage, m_renderer.font);
+        const PanelFont& font = m_renderer.font;
         EXPECT_EQ(static_cast<int>(c.codePage), font.codePage);
         EXPECT_EQ(c.table, font.glyphTable) << "code page " << c.codePage;
         EXPECT_EQ(c.doubleByteWidth, font.doubleByteGlyphWidth) << "code page " << c.codePage;
@@ -204,7 +223,7 @@ TEST_F(RendererTest, FontFollowsTheCodePage) {
 
 TEST_F(RendererTest, SwitchFileLeavesThePanelFontEmpty) {
     SwitchBuiltInFontsOff();
-    const PanelFont& font = Renderer().font;
+    const PanelFont& font = m_renderer.font;
     EXPECT_EQ(0, font.codePage);
     EXPECT_EQ(0, font.doubleByteGlyphWidth);
     EXPECT_EQ(0, font.glyphHeight);
@@ -221,7 +240,7 @@ TEST_F(RendererTest, SixteenSingleByteGlyphsFill128PixelsAndThirteenFill104) {
     for (const Case& c : {Case{0, 16}, Case{13, 13}}) {
         SCOPED_TRACE("model type " + std::to_string(c.model));
         UseModel(c.model);
-        PanelImage expected = RepeatedGlyphModel(Glyph('W'), c.fits, 8, 12, Renderer().panelWidth);
+        PanelImage expected = RepeatedGlyphModel(Glyph('W'), c.fits, 8, 12, m_renderer.panelWidth);
         EXPECT_TRUE(SameImage(expected, Render(std::string(c.fits, 'W'))));
         EXPECT_TRUE(SameImage(expected, Render(std::string(c.fits + 1, 'W'))))
             << "the character after the last that fits must not be drawn";
@@ -240,7 +259,7 @@ TEST_F(RendererTest, KnownGlyphsLandAtTheirPixels) {
 TEST_F(RendererTest, SingleByteCodeMissingFromTheTableAdvancesNinePixels) {
     REQUIRE_CODE_PAGE(1252);
     UseModel(13);
-    ASSERT_EQ(nullptr, FindGlyph(Renderer().font.glyphTable, 0x81));
+    ASSERT_EQ(nullptr, FindGlyph(m_renderer.font.glyphTable, 0x81));
     PanelImage image = Render("\x81H");
     PanelImage expected = GlyphModel({{9, Glyph('H')}}, 12, 104);
     // Columns 0 to 8 hold the system font's drawing of 81h.
@@ -296,28 +315,9 @@ TEST_F(RendererTest, SmallPanelsLeaveRowsBelowThirteenAndBytesRightOf104Blank) {
     }
 }
 
-// Ten double-byte glyphs at 12 pixels each fit 128 pixels, eight fit 104.
-void ExpectDoubleByteGlyphsFit(const std::string& character, uint32_t code, int glyphWidth) {
-    const GlyphEntry* glyph = FindGlyph(Renderer().font.glyphTable, code);
-    ASSERT_NE(nullptr, glyph) << "no built-in glyph for " << std::hex << code;
-    struct Case {
-        ModelType model;
-        int fits;
-    };
-    for (const Case& c : {Case{0, 10}, Case{13, 8}}) {
-        SCOPED_TRACE("model type " + std::to_string(c.model));
-        PreparePanelGeometry(c.model);
-        int width = Renderer().panelWidth;
-        PanelImage expected = RepeatedGlyphModel(glyph, c.fits, 12, glyphWidth, width);
-        PanelImage image;
-        ASSERT_TRUE(RenderTextCell(c.model, Repeat(character, c.fits + 1), image, width));
-        EXPECT_TRUE(SameImage(expected, image));
-    }
-}
-
 TEST_F(RendererTest, JapaneseDoubleByteGlyphsAdvanceTwelvePixels) {
     REQUIRE_CODE_PAGE(932);
-    ASSERT_EQ(LANG_JAPANESE, PRIMARYLANGID(Language().userLanguage));
+    ASSERT_EQ(LANG_JAPANESE, PRIMARYLANGID(m_user));
     ExpectDoubleByteGlyphsFit("\x82\xa0", 0x82A0, 11);  // HIRAGANA LETTER A
 }
 
@@ -328,7 +328,7 @@ TEST_F(RendererTest, KoreanDoubleByteGlyphsAdvanceTwelvePixels) {
 
 TEST_F(RendererTest, ChineseUsersGetTwelvePixelGlyphsWithoutSpacing) {
     REQUIRE_CODE_PAGE(936);
-    ASSERT_EQ(LANG_CHINESE, PRIMARYLANGID(Language().userLanguage));
+    ASSERT_EQ(LANG_CHINESE, PRIMARYLANGID(m_user));
     ExpectDoubleByteGlyphsFit("\xb0\xa1", 0xB0A1, 12);  // CJK IDEOGRAPH "ah"
 }
 
@@ -350,7 +350,7 @@ TEST_F(RendererTest, LeadByteEndingTheTextIsLookedUpWithTrailByteZero) {
         table[0].rows[2 * y] = edge ? 0xFF : 0x80;
         table[0].rows[2 * y + 1] = edge ? 0xE0 : 0x20;
     }
-    Renderer().font.glyphTable = table;
+    m_renderer.font.glyphTable = table;
     UseModel(13);
     EXPECT_TRUE(SameImage(GlyphModel({{0, &table[0]}}, 11, 104), Render("\x82")));
 }
@@ -360,15 +360,9 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         for (int slot = 0; slot < kPanelMessageSlots; ++slot) {
-            MessageCatalogue().slots[slot] = "S" + std::to_string(slot);
+            m_messages.slots[slot] = "S" + std::to_string(slot);
         }
         std::memset(&m_store, 0x5A, sizeof(PanelImageStore));
-    }
-    void TearDown() override {
-        for (std::string& slot : MessageCatalogue().slots) {
-            slot.clear();
-        }
-        RendererTest::TearDown();
     }
 
     static bool IsUntouched(const PanelImage& image) {
@@ -380,6 +374,7 @@ protected:
         return true;
     }
 
+    PanelMessages m_messages;
     PanelImageStore m_store;
 };
 
@@ -394,7 +389,7 @@ TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
         SCOPED_TRACE("model type " + std::to_string(c.model));
         std::memset(&m_store, 0x5A, sizeof(PanelImageStore));
         UseModel(c.model);
-        ASSERT_TRUE(RenderMessageCells(m_model, m_store));
+        ASSERT_TRUE(RenderMessageCells(m_renderer, m_user, m_model, m_messages, m_store));
         // image -> slot, -1 for images this panel does not get.
         int slotOf[kJobListImages];
         for (int image = 0; image < kJobListImages; ++image) {
@@ -420,8 +415,8 @@ TEST_F(RenderBatchTest, MessageSlotsAreDrawnIntoTheirImages) {
                 continue;
             }
             PanelImage expected;
-            ASSERT_TRUE(RenderTextCell(m_model, MessageCatalogue().slots[slotOf[image]], expected,
-                                       Renderer().panelWidth));
+            ASSERT_TRUE(RenderCell(m_model, m_messages.slots[slotOf[image]], expected,
+                                   m_renderer.panelWidth));
             EXPECT_TRUE(SameImage(expected, actual))
                 << "image " << image << " should show slot " << slotOf[image];
         }
@@ -442,10 +437,10 @@ TEST_F(RenderBatchTest, JobLinesAreDrawnIntoTheJobList) {
     }
     list.lines[4][3].text.clear();
     UseModel(21);
-    ASSERT_TRUE(RenderJobCells(m_model, list, m_store));
+    ASSERT_TRUE(RenderJobCells(m_renderer, m_user, m_model, list, m_store));
     auto expectImage = [&](int image, const std::string& text) {
         PanelImage expected;
-        ASSERT_TRUE(RenderTextCell(m_model, text, expected, 104));
+        ASSERT_TRUE(RenderCell(m_model, text, expected, 104));
         EXPECT_TRUE(SameImage(expected, m_store.images[image]))
             << "image " << image << " should show \"" << text << "\"";
     };
@@ -463,8 +458,8 @@ TEST_F(RenderBatchTest, TextPanelsKeepTheWholeStore) {
     UseModel(30);
     JobListLines list;
     list.lines[0][0].text = "Group";
-    ASSERT_TRUE(RenderMessageCells(m_model, m_store));
-    ASSERT_TRUE(RenderJobCells(m_model, list, m_store));
+    ASSERT_TRUE(RenderMessageCells(m_renderer, m_user, m_model, m_messages, m_store));
+    ASSERT_TRUE(RenderJobCells(m_renderer, m_user, m_model, list, m_store));
     for (int image = 0; image < kPanelImageCount; ++image) {
         ASSERT_TRUE(IsUntouched(m_store.images[image])) << "image " << image;
     }

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(PathCopy(Language().languageFile,
                              (std::string(TAVRIN_WIN_SOURCE_DIR) + "\\lang\\ResENG.ini").c_str()));
         Language().userLanguage = GetUserDefaultLangID();
-        PreparePanelFont(GetACP());
+        PreparePanelFont(GetACP(), ProcessDrawing().renderer.font);
         std::string jobs = m_folder.Write("ScanButton.ini",
                                           "[LCD Group]\r\nG1=Invoices\r\n"
                                           "[LCD Enable]\r\nG1-1=1\r\n"
@@ -75,7 +75,7 @@ TEST_F(ProcessPushTest, TheProcessKeepsTheModelTypeTheJobsAndTheImagesOfThePush)
     EXPECT_EQ(PushResult::kSent, PushCurrentSettings(kPushJobs));
     EXPECT_EQ(21, CurrentModelType());
     EXPECT_EQ("G:01", Jobs().table.groups[0].groupLabel) << "loaded for the colon panel";
-    EXPECT_FALSE(IsBlank(ImageStore().images[JobLineImage(0, 1)])) << "job 1 is drawn";
+    EXPECT_FALSE(IsBlank(ProcessDrawing().images.images[JobLineImage(0, 1)])) << "job 1 is drawn";
 
     Install({});
     EXPECT_EQ(PushResult::kNotSent, PushCurrentSettings(kPushAll));

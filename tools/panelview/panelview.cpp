@@ -39,10 +39,25 @@
 
 namespace {
 
-// The images this run draws, shows and uploads.
+// What this run draws with, and the images it draws, shows and uploads.
+PanelDrawing& Drawing() {
+    static PanelDrawing drawing;
+    return drawing;
+}
+
 PanelImageStore& Images() {
-    static PanelImageStore store;
-    return store;
+    return Drawing().images;
+}
+
+// The job table this run draws and uploads.
+JobsState& JobList() {
+    static JobsState jobs;
+    return jobs;
+}
+
+// Drawn for the user's language, as the program draws.
+LANGID UserLanguage() {
+    return GetUserDefaultLangID();
 }
 
 constexpr int kBandHeight = 26;
@@ -103,7 +118,7 @@ struct MessageRegion {
 // The 128-pixel panel has fewer notice, error and DFS lines than the 104-pixel
 // ones; its other message images are not drawn and keep what they held.
 bool IsDrawnForPanel(int image) {
-    bool small = Renderer().panelWidth == kSmallPanelWidth;
+    bool small = Drawing().renderer.panelWidth == kSmallPanelWidth;
     if (image >= kNoticeImages + (small ? 16 : 10) && image < kErrorImages) {
         return false;
     }
@@ -128,7 +143,7 @@ void DrawMessages(Sheet& sheet, Layout& layout) {
         {"DFS lines", kDFSImages, 4, 48},
         {"Dog-ear lines (52 and 53 stay blank)", kDogEarImages, 4, 52},
     };
-    const PanelRenderer& renderer = Renderer();
+    const PanelRenderer& renderer = Drawing().renderer;
     for (const MessageRegion& region : regions) {
         layout.Band(Format("%s: images %d to %d", region.name, region.firstImage,
                            region.firstImage + region.images - 1));
@@ -151,8 +166,8 @@ void DrawMessages(Sheet& sheet, Layout& layout) {
 }
 
 void DrawJobList(Sheet& sheet, Layout& layout) {
-    const PanelRenderer& renderer = Renderer();
-    const JobTable& table = Jobs().table;
+    const PanelRenderer& renderer = Drawing().renderer;
+    const JobTable& table = JobList().table;
     for (int pair = 0; pair < kJobGroups / 2; ++pair) {
         int g0 = 2 * pair;
         layout.Band(Format("Job list: groups %d and %d, images %d to %d (label, then line)", g0 + 1,
@@ -181,10 +196,10 @@ void DrawJobList(Sheet& sheet, Layout& layout) {
 }
 
 std::string Environment(ModelType model) {
-    const PanelRenderer& renderer = Renderer();
+    const PanelRenderer& renderer = Drawing().renderer;
     return Format("model type %d, panel class %d, %d x %d pixels; code page %u, user language %04X",
                   model, static_cast<int>(PanelClassOf(model)), renderer.panelWidth,
-                  renderer.cellHeight, GetACP(), Language().userLanguage);
+                  renderer.cellHeight, GetACP(), UserLanguage());
 }
 
 bool Save(const Sheet& sheet, const Layout& layout, const std::string& output) {
@@ -197,17 +212,21 @@ bool Save(const Sheet& sheet, const Layout& layout, const std::string& output) {
 
 // Draws the messages and the job list for a model; 0 on success.
 int DrawForModel(const std::string& languageFile, ModelType model, const std::string& jobFile) {
+    PathBuffer jobPath = "";
     if (!PathCopy(Language().languageFile, languageFile.c_str()) ||
-        !PathCopy(Settings().jobFile, jobFile.c_str())) {
+        !PathCopy(jobPath, jobFile.c_str())) {
         std::fprintf(stderr, "panelview: path too long\n");
         return 2;
     }
-    CurrentModelType() = model;
-    PreparePanelGeometry(model);
-    LoadPanelMessages(model);
-    LoadJobTable();
-    if (!RenderMessageCells(model, Images()) ||
-        !RenderJobCells(model, JobListLinesOf(Jobs().table), Images())) {
+    PanelDrawing& drawing = Drawing();
+    PreparePanelGeometry(model, drawing.renderer);
+    LoadPanelMessages(model, drawing.messages);
+    const bool customJobMode = false;
+    LoadJobTable(jobPath, model, customJobMode, JobList());
+    if (!RenderMessageCells(drawing.renderer, UserLanguage(), model, drawing.messages,
+                            drawing.images) ||
+        !RenderJobCells(drawing.renderer, UserLanguage(), model, JobListLinesOf(JobList().table),
+                        drawing.images)) {
         std::fprintf(stderr, "panelview: drawing failed\n");
         return 1;
     }
@@ -254,27 +273,29 @@ int DrawLines(const std::string& linesFile, const std::string& output) {
     }
     Layout layout(sheet);
     layout.Title(Format("Sample lines: %s", FileName(linesFile).c_str()),
-                 Format("code page %u, user language %04X", GetACP(), Language().userLanguage));
+                 Format("code page %u, user language %04X", GetACP(), UserLanguage()));
+    PanelRenderer& renderer = Drawing().renderer;
     for (int column = 0; column < 2; ++column) {
-        PreparePanelGeometry(models[column]);
+        PreparePanelGeometry(models[column], renderer);
         sheet.Text(kMargin + kCaptionWidth + column * (kBoxWidth + 24), layout.y(),
-                   Format("model type %d: %d x %d", models[column], Renderer().panelWidth,
-                          Renderer().cellHeight),
+                   Format("model type %d: %d x %d", models[column], renderer.panelWidth,
+                          renderer.cellHeight),
                    kText, true);
     }
     layout.Advance(22);
     for (size_t i = 0; i < lines.size(); ++i) {
         Caption(sheet, kMargin, layout.y(), Format("line %u", static_cast<unsigned>(i + 1)), "");
         for (int column = 0; column < 2; ++column) {
-            PreparePanelGeometry(models[column]);
+            PreparePanelGeometry(models[column], renderer);
             PanelImage image = {};
-            if (!RenderTextCell(models[column], lines[i], image, Renderer().panelWidth)) {
+            if (!RenderTextCell(renderer, UserLanguage(), models[column], lines[i], image,
+                                renderer.panelWidth)) {
                 std::fprintf(stderr, "panelview: drawing line %u failed\n",
                              static_cast<unsigned>(i + 1));
                 return 1;
             }
             sheet.Panel(kMargin + kCaptionWidth + column * (kBoxWidth + 24), layout.y(), image,
-                        Renderer().panelWidth, Renderer().cellHeight, kScale);
+                        renderer.panelWidth, renderer.cellHeight, kScale);
         }
         layout.Advance(kRowHeight);
     }
@@ -292,7 +313,7 @@ int Push(const std::string& languageFile, ModelType model, const std::string& jo
         return result;
     }
     PanelClass panel = PanelClassOf(model);
-    UploadContent content{model, Jobs().table, kOnePush};
+    UploadContent content{model, JobList().table, kOnePush};
     UploadResult upload =
         panel == kPanelText
             ? UploadTextPanelData(content)
@@ -317,8 +338,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Language().userLanguage = GetUserDefaultLangID();
-    PreparePanelFont(GetACP());
+    PreparePanelFont(GetACP(), Drawing().renderer.font);
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "store" && argc == 6) {
         return DrawStore(argv[2], std::atoi(argv[3]), argv[4], argv[5]);
