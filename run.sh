@@ -69,7 +69,9 @@ done
 sleep 1
 mkdir -p $build/screenshots
 DISPLAY=$DISPLAY import -window root $build/screenshots/run.png
-# The start-up push has reached the scanner before the window showed.
+# The start-up push has reached the scanner before the window showed; the
+# emulator keeps its files in memory while programs use it.
+tools/wine/run $build $build/bin/simctl.exe flush </dev/null
 tools/wine/run $build $build/bin/panelview.exe received 'C:\ProgramData\TavrinSim\panel\brisko' \
   "Z:${PWD//\//\\}\\$build/screenshots/panel.png" </dev/null
 # From here on it runs as after a logon: hidden, with its icon in the

@@ -361,6 +361,15 @@ bool ReadCaptureText(std::string* text) {
     return true;
 }
 
+bool WritePendingFiles() {
+    std::string folder;
+    if (!SimFolder(&folder)) {
+        return false;
+    }
+    FilesHold hold(folder);
+    return hold.held() && hold.shared()->journal().Flush();
+}
+
 std::vector<CaptureEntry> EntriesOf(const std::vector<CaptureEntry>& entries,
                                     const std::string& kind, const std::string& device) {
     std::vector<CaptureEntry> found;

@@ -69,6 +69,10 @@ bool LaunchArguments(const std::string& device, const std::string& event, std::s
 bool ClearCapture();
 bool ReadCapture(std::vector<CaptureEntry>* entries, bool withData = true);
 bool ReadCaptureText(std::string* text);
+// Writes the capture lines, data files and panel files still waiting in the
+// shared journal to the folder now, for tools that read the folder's files
+// while emulator processes run.
+bool WritePendingFiles();
 // The entries of one kind (and device, when given), in order.
 std::vector<CaptureEntry> EntriesOf(const std::vector<CaptureEntry>& entries,
                                     const std::string& kind,

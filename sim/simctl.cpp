@@ -37,6 +37,7 @@ constexpr char kUsage[] =
     "  show                       print the scenario\n"
     "  capture [--clear]          print the capture, or clear it\n"
     "  panel DEVICE               print the scanner's panel memory\n"
+    "  flush                      write pending capture and panel files to the folder\n"
     "  folder                     print the emulator's folder\n"
     "  reset                      remove scenario, state, capture, panels, registry entries\n";
 
@@ -189,6 +190,9 @@ int Run(const std::vector<std::string>& args) {
         }
         fputs(text.c_str(), stdout);
         return 0;
+    }
+    if (command == "flush" && args.size() == 1) {
+        return Done(sim::control::WritePendingFiles(), "the pending files cannot be written");
     }
     if (command == "panel" && args.size() == 2) {
         return ShowPanel(args[1]);

@@ -1,7 +1,8 @@
 // The emulator's files as other programs see them: the capture and the panel
-// memory are on disk once the last process using the folder has ended, a
-// folder removed whole does not get back what was waiting for it, and a
-// process killed while it holds the folder's lock does not stop the others.
+// memory are on disk once the last process using the folder has ended or when
+// asked for, a folder removed whole does not get back what was waiting for
+// it, and a process killed while it holds the folder's lock does not stop the
+// others.
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -79,6 +80,20 @@ TEST_F(SharedFiles, WhatAProcessLeftIsOnDiskOnceTheLastProcessOfTheFolderEnded) 
                 images == panel.images)
         << "the panel memory on disk";
     EXPECT_TRUE(RemoveFolderWhole(alone));
+}
+
+// A viewer that reads the folder while a resident program keeps the emulator
+// in use asks for what is waiting to be written first.
+TEST_F(SharedFiles, AFlushPutsWhatIsWaitingOnDiskWhileTheFolderIsInUse) {
+    ASSERT_TRUE(InstallReferenceScenario());
+    ASSERT_TRUE(RunReferenceSession()) << CaptureText();
+    sim::control::PanelState panel = Panel("A");
+    ASSERT_FALSE(panel.images.empty());
+    ASSERT_TRUE(sim::control::WritePendingFiles());
+    sim::Bytes images;
+    EXPECT_TRUE(sim::ReadWholeFile(folder_ + "\\panel\\a\\images.bin", &images) &&
+                images == panel.images)
+        << "the panel memory on disk";
 }
 
 TEST_F(SharedFiles, AFolderRemovedWholeDoesNotGetBackWhatWasWaiting) {
