@@ -13,13 +13,12 @@ constexpr char kArrivalReadDetail[] = "1001";
 ModelSettings RefreshSettingsForModel() {
     ModelSettings result{false, false, IsCustomJobSwitchChanged() != 0};
     if (!ReadSettings()) {
-        SetDetailCode(kArrivalReadDetail);
-        ShowSystemError(kArrivalReadFailed);
+        ShowSystemError(kArrivalReadFailed, kArrivalReadDetail);
         return result;
     }
     result.read = true;
     // SaveSettings reports its own failure; here it must stay silent.
-    Codes().messageShown = TRUE;
+    SuppressMessages();
     result.saved = SaveSettings();
     ClearMessageShown();
     return result;

@@ -24,6 +24,10 @@ void ClearMessageShown() {
     Codes().messageShown = FALSE;
 }
 
+void SuppressMessages() {
+    Codes().messageShown = TRUE;
+}
+
 int ShowCodedMessage(const char* title, const char* text, UINT style, const char* textKey) {
     CodeState& codes = Codes();
     if (codes.messageShown) {

@@ -18,6 +18,9 @@ CodeState& Codes();
 void SetMainCode(const char* code);
 void SetDetailCode(const char* code);
 void ClearMessageShown();
+// No box is shown until ClearMessageShown: for a step whose failures must
+// stay silent, or when nobody is there to read a box.
+void SuppressMessages();
 
 // Shows a modal box without owner: text, an empty line, then
 // "(Code:" main detail ")". Returns the box's result, or 255 when the

@@ -230,7 +230,7 @@ void CTavrinDlg::OnEndSession(bool ending) {
         return;
     }
     // Nobody is there to read a message box any more.
-    Codes().messageShown = TRUE;
+    SuppressMessages();
     m_stopWatch.Stop();
     StopScannerWork();
     KillTimer(m_hWnd, kTrayRetryTimerId);
