@@ -19,10 +19,12 @@ string(REPLACE "/" "\\\\" TAVRIN_WIN_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
 # gives each such test a Wine lane, a whole machine, to itself for its run.
 set(TAVRIN_OWN_LANE TAVRIN_WINE_LANE=any)
 
-# tavrin_add_test(NAME SOURCES ... [LIBS ...] [SERIAL])
-# SERIAL tests change the machine; each runs in a lane of its own.
+# tavrin_add_test(NAME SOURCES ... [LIBS ...] [SERIAL] [LOCK RESOURCE])
+# SERIAL tests change the machine; each runs in a lane of its own. A lane
+# does not separate what lies outside the prefix, such as the build tree's
+# bin folder: tests that write there name a LOCK and take turns.
 function(tavrin_add_test name)
-  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -32,6 +34,9 @@ function(tavrin_add_test name)
   if(T_SERIAL)
     list(APPEND props ENVIRONMENT ${TAVRIN_OWN_LANE})
     set_target_properties(${name} PROPERTIES TAVRIN_SERIAL ON)
+  endif()
+  if(T_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
