@@ -383,8 +383,19 @@ bool RunPressBench() {
     HWND window = nullptr;
     std::vector<Sample> earlierHandOvers, laterHandOvers;
     std::vector<double> earlierRelay;
+    // Each hand-over beside both references in the same run, with the same
+    // resident: the relay that loads user32 measured in another series saw
+    // another load, which moved the ratio by half.
+    std::vector<double> handOverRelay;
     if (ok && Register(true) && StartResident(&resident, &window)) {
-        ok = RunSeries(directOurs, directReference, &handedOver);
+        for (int run = 0; ok && run < Runs(); ++run) {
+            Sample bareStarts, relay, handOver;
+            ok = (directReference(&bareStarts) && directUser32(&relay) && directOurs(&handOver)) ||
+                 Fail(Format("run %d of the hand-over failed", run + 1));
+            handedOver.reference.push_back(bareStarts.totalMs);
+            handOverRelay.push_back(relay.totalMs);
+            handedOver.ours.push_back(handOver);
+        }
         char earlier[MAX_PATH] = "";
         DWORD length = GetEnvironmentVariableA(kEarlierVariable, earlier, sizeof(earlier));
         std::string installed;
@@ -436,7 +447,7 @@ bool RunPressBench() {
     PrintRow({"  our share (the event process's emulator time out)",
               MedianOurShare(handedOver.ours), "ms", bare + " (direct)", handOverRef, "", 0});
     PrintRow({"  our share against the relay loading user32", MedianOurShare(handedOver.ours), "ms",
-              "relay with user32 (direct)", MedianTotal(user32Starts.ours), "<= 1.2x", 1.2});
+              "relay with user32 (direct)", Median(handOverRelay), "<= 1.2x", 1.2});
 
     PrintRow({"  waits for another thread per press: signalled",
               MedianOf(pressed.ours, &Sample::signalledWaits), "", "", 0, "", 0});
